@@ -1,0 +1,113 @@
+#pragma once
+// Components live on game objects. `Component` is the plain kind (Transform, renderers); `Behaviour`
+// adds the enabled flag and the per-frame callbacks. The lifecycle order the game relies on:
+//   awake (object created or scene loaded, before any start) → onEnable → start (once, before the
+//   first update after the behaviour is first active and enabled) → each physics step fixedUpdate,
+//   then trigger/collision callbacks → each frame update, timers and sequences, lateUpdate →
+//   onDisable / onDestroy (destroy takes effect at the end of the frame).
+
+#include <string>
+
+namespace platform {
+
+class GameObject;
+class Transform;
+class Scene;
+struct ComponentType;
+struct Collision;
+
+/// Base of every component: owned by one game object.
+class Component {
+ public:
+  Component() = default;
+  /// Copies carry no owner; instantiate copies fields through visit(), never whole components.
+  Component(const Component&) {}
+  Component& operator=(const Component&) { return *this; }
+  virtual ~Component() = default;
+
+  /// The object this component is attached to.
+  GameObject& gameObject() const { return *gameObject_; }
+  /// The object's transform.
+  Transform& transform() const;
+  /// The scene of the object.
+  Scene& scene() const;
+  /// Registered type name ("Unit", "Transform"), or "" for an unregistered type.
+  const std::string& typeName() const;
+  /// The registry entry of this component's type, or nullptr.
+  const ComponentType* type() const { return type_; }
+  /// True once destroy was requested for this component or its object.
+  bool destroyRequested() const { return destroyRequested_; }
+
+  /// Whether the component takes part in the frame: its object is active and, for behaviours, it is
+  /// enabled.
+  bool isActiveAndEnabled() const;
+  /// Enabled flag; plain components are always enabled.
+  virtual bool enabledSelf() const { return true; }
+
+  /// First component of type T on the same object.
+  template <class T>
+  T* getComponent() const;
+
+ protected:
+  /// Called once when the component first becomes part of an active object.
+  virtual void awake() {}
+  /// Called when the component becomes active and enabled.
+  virtual void onEnable() {}
+  /// Called when the component stops being active and enabled (also before destruction).
+  virtual void onDisable() {}
+  /// Called when the component is destroyed (end of frame).
+  virtual void onDestroy() {}
+
+ protected:
+  // Re-evaluates isActiveAndEnabled and sends awake/onEnable/onDisable as needed.
+  void refreshActiveState();
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class ComponentRegistry;
+  GameObject* gameObject_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  bool awoken_ = false;
+  bool enabledState_ = false;  // last state reported through onEnable/onDisable
+  bool destroyRequested_ = false;
+  virtual void queueStartIfNeeded() {}
+};
+
+/// A component with an enabled flag and per-frame callbacks.
+class Behaviour : public Component {
+ public:
+  /// Enabled flag set on the component itself.
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  bool enabledSelf() const override { return enabled_; }
+
+  template <class V>
+  void visitBase(V& v) {
+    v("enabled", enabled_);
+  }
+
+ protected:
+  /// Once, before the first update after the behaviour is first active and enabled.
+  virtual void start() {}
+  /// Every frame while active and enabled.
+  virtual void update() {}
+  /// Every frame after timers and sequences.
+  virtual void lateUpdate() {}
+  /// Every physics step.
+  virtual void fixedUpdate() {}
+  /// A collider entered a trigger on this object (after the physics step).
+  virtual void onTriggerEnter(const Collision&) {}
+  /// A collider started touching a collider of this object (after the physics step).
+  virtual void onCollisionEnter(const Collision&) {}
+
+ private:
+  friend class Scene;
+  friend class GameObject;
+  bool enabled_ = true;
+  bool started_ = false;
+  bool startQueued_ = false;
+  void queueStartIfNeeded() override;
+};
+
+}  // namespace platform

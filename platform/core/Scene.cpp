@@ -1,0 +1,400 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/Collision.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() { destroyAll(); }
+
+GameObject& Scene::createObject(std::string objectName, Transform* parent) {
+  auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(objectName)));
+  GameObject& ref = *object;
+  objects_.push_back(std::move(object));
+  if (parent) {
+    ref.transform_->parent_ = parent;
+    parent->children_.push_back(ref.transform_);
+  } else {
+    roots_.push_back(ref.transform_);
+  }
+  tagAdded(ref);
+  ref.refreshHierarchyActive();
+  return ref;
+}
+
+void Scene::addRoot(GameObject* object) { roots_.push_back(object->transform_); }
+
+void Scene::removeRoot(GameObject* object) {
+  roots_.erase(std::remove(roots_.begin(), roots_.end(), object->transform_), roots_.end());
+}
+
+void Scene::setRootSiblingIndex(GameObject* object, int index) {
+  removeRoot(object);
+  index = std::clamp(index, 0, static_cast<int>(roots_.size()));
+  roots_.insert(roots_.begin() + index, object->transform_);
+}
+
+void Scene::addSystem(std::type_index type, std::unique_ptr<SceneSystem> system) {
+  SceneSystem* raw = system.get();
+  systems_.emplace(type, std::move(system));
+  orderedSystems_.push_back(raw);
+  std::stable_sort(orderedSystems_.begin(), orderedSystems_.end(),
+                   [](SceneSystem* a, SceneSystem* b) { return a->order() < b->order(); });
+}
+
+void Scene::registerComponent(Component& component) {
+  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) behaviours_.push_back(behaviour);
+}
+
+// --- tags -------------------------------------------------------------------------------------
+
+void Scene::tagAdded(GameObject& object) {
+  TagList& list = tags_[object.tag_];
+  auto pos = std::lower_bound(
+      list.objects.begin(), list.objects.end(), object.serial_,
+      [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
+  list.objects.insert(pos, &object);
+  if (object.activeInHierarchy_) ++list.activeCount;
+}
+
+void Scene::tagRemoved(GameObject& object) {
+  auto it = tags_.find(object.tag_);
+  if (it == tags_.end()) return;
+  TagList& list = it->second;
+  auto pos = std::lower_bound(
+      list.objects.begin(), list.objects.end(), object.serial_,
+      [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
+  if (pos != list.objects.end() && *pos == &object) {
+    list.objects.erase(pos);
+    if (object.activeInHierarchy_) --list.activeCount;
+  }
+}
+
+void Scene::activeCountChanged(GameObject& object, bool nowActive) {
+  auto it = tags_.find(object.tag_);
+  if (it == tags_.end()) return;
+  it->second.activeCount += nowActive ? 1 : -1;
+}
+
+std::vector<GameObject*> Scene::findWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  auto it = tags_.find(std::string(tag));
+  if (it == tags_.end()) return out;
+  out.reserve(static_cast<size_t>(it->second.activeCount));
+  for (GameObject* o : it->second.objects) {
+    if (o->activeInHierarchy_) out.push_back(o);
+  }
+  return out;
+}
+
+GameObject* Scene::findFirstWithTag(std::string_view tag) const {
+  auto it = tags_.find(std::string(tag));
+  if (it == tags_.end()) return nullptr;
+  for (GameObject* o : it->second.objects) {
+    if (o->activeInHierarchy_) return o;
+  }
+  return nullptr;
+}
+
+int Scene::countWithTag(std::string_view tag) const {
+  auto it = tags_.find(std::string(tag));
+  return it == tags_.end() ? 0 : it->second.activeCount;
+}
+
+GameObject* Scene::findByPath(std::string_view path) const {
+  const size_t slash = path.find('/');
+  const std::string_view rootName = path.substr(0, slash);
+  for (Transform* root : roots_) {
+    if (root->gameObject().name != rootName) continue;
+    if (slash == std::string_view::npos) return &root->gameObject();
+    if (Transform* found = root->find(path.substr(slash + 1))) return &found->gameObject();
+  }
+  return nullptr;
+}
+
+GameObject* Scene::find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    GameObject* found = findByPath(nameOrPath);
+    return found && found->activeInHierarchy() ? found : nullptr;
+  }
+  for (const auto& object : objects_) {
+    if (object->activeInHierarchy_ && object->name == nameOrPath && !object->destroyRequested_)
+      return object.get();
+  }
+  return nullptr;
+}
+
+// --- lifecycle --------------------------------------------------------------------------------
+
+void Scene::queueStart(Behaviour& behaviour) { pendingStarts_.push_back(&behaviour); }
+
+void Scene::runPendingStarts() {
+  // start may create objects whose starts join the queue; run until it is empty.
+  for (size_t i = 0; i < pendingStarts_.size(); ++i) {
+    Behaviour* b = pendingStarts_[i];
+    b->startQueued_ = false;
+    if (b->started_ || !b->isActiveAndEnabled()) continue;
+    b->started_ = true;
+    b->start();
+  }
+  pendingStarts_.clear();
+}
+
+void Scene::runFixedUpdate() {
+  const size_t count = behaviours_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && b->enabledState_ && !b->destroyRequested_) b->fixedUpdate();
+  }
+}
+
+void Scene::runUpdate() {
+  const size_t count = behaviours_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && b->enabledState_ && !b->destroyRequested_) b->update();
+  }
+}
+
+void Scene::runLateUpdate() {
+  const size_t count = behaviours_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && b->enabledState_ && !b->destroyRequested_) b->lateUpdate();
+  }
+}
+
+void Scene::sendTriggerEnter(GameObject& object, const Collision& collision) {
+  if (object.destroyRequested_) return;
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    if (auto* b = dynamic_cast<Behaviour*>(object.components_[i].get());
+        b && b->enabledState_ && !b->destroyRequested_)
+      b->onTriggerEnter(collision);
+  }
+}
+
+void Scene::sendCollisionEnter(GameObject& object, const Collision& collision) {
+  if (object.destroyRequested_) return;
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    if (auto* b = dynamic_cast<Behaviour*>(object.components_[i].get());
+        b && b->enabledState_ && !b->destroyRequested_)
+      b->onCollisionEnter(collision);
+  }
+}
+
+void Scene::wakeSubtree(GameObject& root) { root.refreshHierarchyActive(); }
+
+void Scene::endLoading() {
+  assert(loadingDepth_ > 0);
+  if (--loadingDepth_ > 0 || prefabLibrary_) return;
+  // Awake every component of every active object first, then enable them, so that no onEnable
+  // runs before all awakes.
+  std::vector<GameObject*> order;
+  order.reserve(objects_.size());
+  for (const auto& o : objects_) order.push_back(o.get());
+  for (GameObject* o : order) {
+    if (!o->activeInHierarchy_) continue;
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (!c->awoken_ && !c->destroyRequested_) {
+        c->awoken_ = true;
+        c->awake();
+      }
+    }
+  }
+  for (GameObject* o : order) {
+    for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->refreshActiveState();
+  }
+}
+
+// --- instantiate ------------------------------------------------------------------------------
+
+GameObject& Scene::copyHierarchy(const GameObject& original, Transform* parent,
+                                 std::unordered_map<const GameObject*, GameObject*>& objectMap,
+                                 std::unordered_map<const Component*, Component*>& componentMap) {
+  GameObject& copy = createObject(original.name, parent);
+  copy.layer = original.layer;
+  copy.setTag(original.tag_);
+  copy.setActive(original.activeSelf_);
+  copy.transform_->localPosition = original.transform_->localPosition;
+  copy.transform_->localRotation = original.transform_->localRotation;
+  copy.transform_->localScale = original.transform_->localScale;
+  objectMap[&original] = &copy;
+  componentMap[original.transform_] = copy.transform_;
+  for (size_t i = 1; i < original.components_.size(); ++i) {
+    const Component& source = *original.components_[i];
+    if (source.destroyRequested_) continue;
+    const ComponentType* type = source.type_;
+    assert(type && "instantiate copies registered component types only");
+    if (!type) continue;
+    std::unique_ptr<Component> made = type->create();
+    type->copy(source, *made);
+    componentMap[&source] = made.get();
+    copy.attach(std::move(made));
+  }
+  for (Transform* child : original.transform_->children_) {
+    if (child->gameObject().destroyRequested_) continue;
+    copyHierarchy(child->gameObject(), copy.transform_, objectMap, componentMap);
+  }
+  return copy;
+}
+
+GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
+  return instantiate(original, original.transform_->localPosition,
+                     original.transform_->localRotation, parent);
+}
+
+GameObject& Scene::instantiate(const GameObject& original, const Vec3& position,
+                               const Quat& rotation, Transform* parent) {
+  RefRemap remap;
+  beginLoading();
+  GameObject& copy = copyHierarchy(original, parent, remap.objects, remap.components);
+  copy.name = original.name + "(Clone)";
+  if (parent) {
+    copy.transform_->setPosition(position);
+    copy.transform_->setRotation(rotation);
+  } else {
+    copy.transform_->localPosition = position;
+    copy.transform_->localRotation = rotation;
+  }
+  for (const auto& [source, made] : remap.components) {
+    if (made->type_ && made->type_->remap) made->type_->remap(*made, remap);
+  }
+  // Notifications were held while the copy was built; now awake and enable it as a whole.
+  --loadingDepth_;
+  if (!notificationsHeld()) copy.refreshHierarchyActive();
+  return copy;
+}
+
+// --- destroy ----------------------------------------------------------------------------------
+
+void Scene::markDestroy(GameObject& object) {
+  object.destroyRequested_ = true;
+  for (Transform* child : object.transform_->children_) markDestroy(child->gameObject());
+}
+
+void Scene::destroy(GameObject* object, float delaySeconds) {
+  if (!object || object->destroyRequested_) return;
+  assert(&object->scene() == this);
+  if (delaySeconds > 0.0f) {
+    delayedDestroys_.push_back({object->id(), Time::time + static_cast<double>(delaySeconds)});
+    return;
+  }
+  destroyQueue_.push_back(object);
+}
+
+void Scene::destroy(Component* component) {
+  if (!component || component->destroyRequested_) return;
+  if (dynamic_cast<Transform*>(component)) {
+    destroy(&component->gameObject());
+    return;
+  }
+  componentDestroyQueue_.push_back(component);
+}
+
+void Scene::freeObject(GameObject& object) {
+  // Children first, so each object is detached from a live parent.
+  while (!object.transform_->children_.empty()) {
+    freeObject(object.transform_->children_.back()->gameObject());
+  }
+  for (auto& c : object.components_) {
+    if (c->enabledState_) {
+      c->enabledState_ = false;
+      c->onDisable();
+    }
+    if (c->awoken_) c->onDestroy();
+    for (SceneSystem* s : orderedSystems_) s->componentDestroyed(*c);
+  }
+  tagRemoved(object);
+  if (Transform* parent = object.transform_->parent_) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), object.transform_),
+                   siblings.end());
+  } else {
+    removeRoot(&object);
+  }
+  ObjectRegistry::remove(object.id_);
+  object.id_ = {};
+  behavioursDirty_ = true;
+}
+
+void Scene::flushDestroyed() {
+  // Delayed destroys whose game time has come join this frame's queue.
+  if (!delayedDestroys_.empty()) {
+    auto due = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                     [](const DelayedDestroy& d) { return d.dueTime > Time::time + Time::kEpsilon; });
+    for (auto it = due; it != delayedDestroys_.end(); ++it) {
+      if (GameObject* o = ObjectRegistry::resolve(it->id)) destroyQueue_.push_back(o);
+    }
+    delayedDestroys_.erase(due, delayedDestroys_.end());
+  }
+  // onDestroy may destroy more; loop until nothing is left.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    std::vector<Component*> components;
+    components.swap(componentDestroyQueue_);
+    for (Component* c : components) {
+      GameObject& owner = c->gameObject();
+      if (owner.destroyRequested_ || c->destroyRequested_) continue;
+      if (c->enabledState_) {
+        c->enabledState_ = false;
+        c->onDisable();
+      }
+      c->destroyRequested_ = true;
+      if (c->awoken_) c->onDestroy();
+      for (SceneSystem* s : orderedSystems_) s->componentDestroyed(*c);
+      behavioursDirty_ = true;
+    }
+    std::vector<GameObject*> objects;
+    objects.swap(destroyQueue_);
+    for (GameObject* o : objects) {
+      if (!o->id_.isNull() && ObjectRegistry::resolve(o->id_) == o) markDestroy(*o);
+    }
+    for (GameObject* o : objects) {
+      if (!o->id_.isNull()) freeObject(*o);
+    }
+  }
+  if (!behavioursDirty_) return;
+  behavioursDirty_ = false;
+  auto dead = [](const Behaviour* b) {
+    return b->gameObject_->id_.isNull() || b->destroyRequested_;
+  };
+  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead), behaviours_.end());
+  pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), dead),
+                       pendingStarts_.end());
+  for (auto& o : objects_) {
+    auto& list = o->components_;
+    list.erase(std::remove_if(list.begin() + 1, list.end(),
+                              [](const std::unique_ptr<Component>& c) {
+                                return c->destroyRequested_ && !c->gameObject_->id_.isNull();
+                              }),
+               list.end());
+  }
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                [](const std::unique_ptr<GameObject>& o) { return o->id_.isNull(); }),
+                 objects_.end());
+}
+
+void Scene::destroyAll() {
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) (*it)->gameObject().destroyRequested_ = true;
+  while (!roots_.empty()) {
+    GameObject& root = roots_.back()->gameObject();
+    markDestroy(root);
+    freeObject(root);
+  }
+  behaviours_.clear();
+  pendingStarts_.clear();
+  destroyQueue_.clear();
+  componentDestroyQueue_.clear();
+  delayedDestroys_.clear();
+  objects_.clear();
+  orderedSystems_.clear();
+  systems_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/time/FrameLoop.h"
+#include "platform/time/Scheduler.h"
+
+using namespace platform;
+
+namespace {
+
+class Ticker : public Behaviour {
+ public:
+  std::vector<double> fired;
+  std::vector<std::string> steps;
+  template <class V>
+  void visit(V&) {}
+
+  Sequence twoSteps() {
+    steps.push_back("first@" + std::to_string(Time::frameCount));
+    co_await wait(0.5f);
+    steps.push_back("second");
+    co_await endOfFrame();
+    steps.push_back("end");
+  }
+};
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Time::reset(); }
+  void run(int frames) {
+    for (int i = 0; i < frames; ++i) loop.frame(scene, 1.0f / 50.0f);
+  }
+  Scene scene;
+  FrameLoop loop;
+};
+
+}  // namespace
+
+TEST_F(SchedulerTest, RepeatingTimerFirstDelayThenPeriodInGameTime) {
+  auto& t = scene.createObject("T").addComponent<Ticker>();
+  invokeRepeating(t, 0.1f, 1.0f, [&t] { t.fired.push_back(Time::time); });
+  run(50 * 3 + 10);  // 3.2 s
+  ASSERT_EQ(t.fired.size(), 4u);
+  EXPECT_NEAR(t.fired[0], 0.1, 0.021);
+  EXPECT_NEAR(t.fired[3], 3.1, 0.021);
+}
+
+TEST_F(SchedulerTest, TimersStandStillAtTimeScaleZero) {
+  auto& t = scene.createObject("T").addComponent<Ticker>();
+  invoke(t, 0.5f, [&t] { t.fired.push_back(Time::time); });
+  run(10);
+  Time::timeScale = 0.0f;
+  run(200);
+  EXPECT_TRUE(t.fired.empty());
+  Time::timeScale = 1.0f;
+  run(20);
+  EXPECT_EQ(t.fired.size(), 1u);
+}
+
+TEST_F(SchedulerTest, TimersAndSequencesDieWithTheirBehaviour) {
+  auto& object = scene.createObject("T");
+  auto& t = object.addComponent<Ticker>();
+  int calls = 0;
+  invokeRepeating(t, 0.0f, 0.1f, [&calls] { ++calls; });
+  startSequence(t, t.twoSteps());
+  run(2);
+  scene.destroy(&object);
+  run(1);
+  const int callsAtDeath = calls;
+  run(100);
+  EXPECT_EQ(calls, callsAtDeath);
+  EXPECT_EQ(scene.system<Scheduler>().sequenceCount(), 0u);
+}
+
+TEST_F(SchedulerTest, SequenceRunsAtOnceThenWaitsGameSecondsThenEndOfFrame) {
+  auto& t = scene.createObject("T").addComponent<Ticker>();
+  run(1);
+  startSequence(t, t.twoSteps());
+  EXPECT_EQ(t.steps, (std::vector<std::string>{"first@1"})) << "runs up to its first wait at once";
+  run(24);  // 0.48 s
+  EXPECT_EQ(t.steps.size(), 1u);
+  run(1);  // 0.5 s: second step, and the end-of-frame step in the same frame
+  EXPECT_EQ(t.steps, (std::vector<std::string>{"first@1", "second", "end"}));
+}
