@@ -1,0 +1,27 @@
+// ironfield: the game executable. Parses the command line and hands over to GameApp.
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "app/GameApp.h"
+
+int main(int argc, char** argv) {
+  app::AppOptions options;
+  CLI::App cli{"Ironfield - place your troops, then watch the battle.", "ironfield"};
+  cli.add_flag("--headless", options.headless, "Run without a window or renderer (simulation only)");
+  cli.add_flag("--offscreen", options.offscreen, "Render without a window (for screenshots)");
+  cli.add_flag("--touch", options.touch, "Use the touch layout (joystick and grid view)");
+  cli.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the build)");
+  cli.add_option("--frames", options.frames, "Number of frames to run, then quit");
+  cli.add_option("--seed", options.seed, "Seed of the engine random generator");
+  cli.add_option("--data-dir", options.dataDir, "Folder for saved progress and settings");
+  cli.add_option("--assets", options.assetsDir, "Folder of the game's assets");
+  cli.add_option("--dump-scene", options.dumpScene, "Write the active scene as JSON to this file at the end");
+  cli.add_option("--record", options.record, "Record the input of this run to a file");
+  cli.add_option("--replay", options.replay, "Play back recorded input from a file (headless)");
+  cli.add_option("--screenshot", options.screenshot, "Save a PNG of the last frame");
+  cli.add_option("--width", options.width, "Window or offscreen width in pixels");
+  cli.add_option("--height", options.height, "Window or offscreen height in pixels");
+  CLI11_PARSE(cli, argc, argv);
+  return app::GameApp(options).run();
+}
