@@ -1,0 +1,327 @@
+#include "platform/store/PrefsStore.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed afterwards.
+class PrefsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("ironfield-prefs-" + std::to_string(::getpid()) + "-" + test->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    PrefsStore::resetInstance();
+    fs::remove_all(dir_);
+  }
+
+  fs::path file(const std::string& name = "prefs.sqlite") const { return dir_ / name; }
+
+  fs::path dir_;
+};
+
+// Collects the lines logged while it lives.
+class CapturedLog {
+ public:
+  CapturedLog() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
+    spdlog::default_logger()->sinks().push_back(sink_);
+  }
+  ~CapturedLog() {
+    auto& sinks = spdlog::default_logger()->sinks();
+    std::erase(sinks, sink_);
+  }
+  int errors() const {
+    int count = 0;
+    for (const auto& line : sink_->last_raw())
+      count += line.level == spdlog::level::err;
+    return count;
+  }
+
+ private:
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+};
+
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(PrefsStoreTest, ValuesOfEveryTypeSurviveReopening) {
+  const std::vector<std::pair<std::string, std::int32_t>> ints = {
+      {"zero", 0},
+      {"minusOne", -1},
+      {"min", std::numeric_limits<std::int32_t>::min()},
+      {"max", std::numeric_limits<std::int32_t>::max()},
+  };
+  const std::vector<std::pair<std::string, float>> floats = {
+      {"tenth", 0.1f},
+      {"negative", -3.75f},
+      {"smallestSubnormal", std::numeric_limits<float>::denorm_min()},
+      {"largest", std::numeric_limits<float>::max()},
+      {"infinity", std::numeric_limits<float>::infinity()},
+  };
+  const std::vector<std::pair<std::string, std::string>> strings = {
+      {"empty", ""},
+      {"base64", "AQEAAAACAAAA"},
+      {"utf8", "Ritter \xC3\xBC\xE2\x9A\x94"},
+      {"embeddedNul", std::string("a\0b", 3)},
+      {"long", std::string(100000, 'x')},
+  };
+  {
+    PrefsStore store(file());
+    ASSERT_TRUE(store.isOpen());
+    for (const auto& [key, value] : ints)
+      EXPECT_TRUE(store.setInt(key, value)) << key;
+    for (const auto& [key, value] : floats)
+      EXPECT_TRUE(store.setFloat(key, value)) << key;
+    for (const auto& [key, value] : strings)
+      EXPECT_TRUE(store.setString(key, value)) << key;
+    EXPECT_TRUE(store.setFloat("nan", std::numeric_limits<float>::quiet_NaN()));
+  }
+  PrefsStore store(file());
+  ASSERT_TRUE(store.isOpen());
+  for (const auto& [key, value] : ints)
+    EXPECT_EQ(store.getInt(key), value) << key;
+  for (const auto& [key, value] : floats)
+    EXPECT_EQ(store.getFloat(key), value) << key;
+  for (const auto& [key, value] : strings) {
+    EXPECT_TRUE(store.hasKey(key)) << key;
+    EXPECT_EQ(store.getString(key), value) << key;
+  }
+  EXPECT_TRUE(std::isnan(store.getFloat("nan")));
+}
+
+TEST_F(PrefsStoreTest, AbsentKeysReadAsDefaults) {
+  PrefsStore store(file());
+  EXPECT_FALSE(store.hasKey("playerGems"));
+  EXPECT_EQ(store.getInt("playerGems"), 0);
+  EXPECT_EQ(store.getInt("playerGems", 7), 7);
+  EXPECT_EQ(store.getFloat("volume"), 0.0f);
+  EXPECT_EQ(store.getString("UserId"), "");
+
+  // The explicit default only stands in for an absent value, never for a stored 0.
+  ASSERT_TRUE(store.setInt("playerGems", 0));
+  EXPECT_EQ(store.getInt("playerGems", 7), 0);
+}
+
+TEST_F(PrefsStoreTest, KeysAreCaseSensitive) {
+  PrefsStore store(file());
+  ASSERT_TRUE(store.setInt("level", 3));
+  EXPECT_FALSE(store.hasKey("Level"));
+  EXPECT_EQ(store.getInt("Level"), 0);
+}
+
+TEST_F(PrefsStoreTest, ReadingAnotherTypeGivesThatTypesDefault) {
+  PrefsStore store(file());
+  ASSERT_TRUE(store.setFloat("camMoveSpeed", 2.5f));
+  EXPECT_TRUE(store.hasKey("camMoveSpeed"));
+  EXPECT_EQ(store.getInt("camMoveSpeed"), 0);
+  EXPECT_EQ(store.getInt("camMoveSpeed", 9), 9);
+  EXPECT_EQ(store.getString("camMoveSpeed"), "");
+
+  // Setting with another type replaces the type as well.
+  ASSERT_TRUE(store.setString("camMoveSpeed", "fast"));
+  EXPECT_EQ(store.getFloat("camMoveSpeed"), 0.0f);
+  EXPECT_EQ(store.getString("camMoveSpeed"), "fast");
+  ASSERT_TRUE(store.setInt("camMoveSpeed", 4));
+  EXPECT_EQ(store.getString("camMoveSpeed"), "");
+  EXPECT_EQ(store.getInt("camMoveSpeed"), 4);
+}
+
+TEST_F(PrefsStoreTest, DeleteKeyRemovesOnlyThatKeyAndDeleteAllEveryKey) {
+  {
+    PrefsStore store(file());
+    ASSERT_TRUE(store.setInt("volume", 1));
+    ASSERT_TRUE(store.setFloat("ambientLight", 0.5f));
+    ASSERT_TRUE(store.setString("UserId", "abc"));
+    EXPECT_TRUE(store.deleteKey("volume"));
+    EXPECT_TRUE(store.deleteKey("neverWritten"));
+  }
+  {
+    PrefsStore store(file());
+    EXPECT_FALSE(store.hasKey("volume"));
+    EXPECT_EQ(store.getFloat("ambientLight"), 0.5f);
+    EXPECT_EQ(store.getString("UserId"), "abc");
+    EXPECT_TRUE(store.deleteAll());
+  }
+  PrefsStore store(file());
+  EXPECT_FALSE(store.hasKey("ambientLight"));
+  EXPECT_FALSE(store.hasKey("UserId"));
+  // The store stays usable after being emptied.
+  EXPECT_TRUE(store.setInt("level", 2));
+  EXPECT_EQ(store.getInt("level"), 2);
+}
+
+TEST_F(PrefsStoreTest, ASetIsOnStorageBeforeTheStoreCloses) {
+  PrefsStore writer(file());
+  ASSERT_TRUE(writer.setInt("playerGems", 250));
+  ASSERT_TRUE(writer.setString("userName", "Iron Wolves"));
+
+  // A second connection sees only committed data; `writer` is neither saved nor closed.
+  PrefsStore reader(file());
+  EXPECT_EQ(reader.getInt("playerGems"), 250);
+  EXPECT_EQ(reader.getString("userName"), "Iron Wolves");
+  EXPECT_TRUE(writer.save());
+}
+
+TEST_F(PrefsStoreTest, CreatesMissingFoldersAndUsesWal) {
+  const fs::path nested = dir_ / "a" / "b" / "prefs.sqlite";
+  {
+    PrefsStore store(nested);
+    ASSERT_TRUE(store.isOpen());
+    ASSERT_TRUE(store.setInt("level", 1));
+  }
+  ASSERT_TRUE(fs::exists(nested));
+
+  // WAL is a property of the file, so another connection reads it back.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(nested.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+}
+
+TEST_F(PrefsStoreTest, AStoreThatCannotOpenLogsAndGivesDefaults) {
+  // A folder that cannot be created (its parent is a file) and a file that is not a database.
+  std::ofstream(file("blocker")) << "x";
+  std::ofstream(file("garbage.sqlite")) << std::string(4096, 'g');
+  for (const fs::path& path : {file("blocker") / "prefs.sqlite", file("garbage.sqlite")}) {
+    SCOPED_TRACE(path.string());
+    CapturedLog log;
+    PrefsStore store(path);
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_GE(log.errors(), 1);
+    EXPECT_FALSE(store.setInt("playerGems", 5));
+    EXPECT_FALSE(store.setFloat("volume", 1.0f));
+    EXPECT_FALSE(store.setString("UserId", "x"));
+    EXPECT_FALSE(store.hasKey("playerGems"));
+    EXPECT_EQ(store.getInt("playerGems"), 0);
+    EXPECT_EQ(store.getInt("playerGems", 3), 3);
+    EXPECT_EQ(store.getString("UserId"), "");
+    EXPECT_FALSE(store.deleteKey("playerGems"));
+    EXPECT_FALSE(store.deleteAll());
+    EXPECT_FALSE(store.save());
+  }
+}
+
+TEST_F(PrefsStoreTest, AFailedWriteLogsAndTheStoreCarriesOn) {
+  PrefsStore store(file());
+  ASSERT_TRUE(store.setInt("playerGems", 40));
+
+  // A file size limit makes the next large write fail as a full disk would.
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool stored = true;
+  {
+    CapturedLog log;
+    stored = store.setString("PlayerArmy", std::string(256 * 1024, 'A'));
+    EXPECT_GE(log.errors(), 1);
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(stored);
+  EXPECT_FALSE(store.hasKey("PlayerArmy"));
+  EXPECT_EQ(store.getInt("playerGems"), 40);
+  EXPECT_TRUE(store.setInt("playerGems", 55));
+  PrefsStore reopened(file());
+  EXPECT_EQ(reopened.getInt("playerGems"), 55);
+  EXPECT_FALSE(reopened.hasKey("PlayerArmy"));
+}
+
+TEST_F(PrefsStoreTest, InstanceOpensAtTheChosenPathAndResets) {
+  PrefsStore::setInstancePath(file());
+  ASSERT_TRUE(PrefsStore::instance().setInt("level", 4));
+  EXPECT_EQ(&PrefsStore::instance(), &PrefsStore::instance());
+  EXPECT_EQ(PrefsStore::instance().path(), file());
+
+  PrefsStore::resetInstance();
+  PrefsStore::setInstancePath(file());
+  EXPECT_EQ(PrefsStore::instance().getInt("level"), 4);
+}
+
+TEST_F(PrefsStoreTest, InstancePathPrecedence) {
+  ScopedEnv xdg("XDG_DATA_HOME", "/data");
+  ScopedEnv prefs("IRONFIELD_PREFS", nullptr);
+  ScopedEnv test("IRONFIELD_TEST", nullptr);
+  EXPECT_EQ(PrefsStore::instancePath(), fs::path("/data/ironfield/prefs.sqlite"));
+  {
+    // Under the test runner an unchosen store never touches the player's file.
+    ScopedEnv underTest("IRONFIELD_TEST", "1");
+    EXPECT_EQ(PrefsStore::instancePath(), fs::path(PrefsStore::kInMemory));
+  }
+  ScopedEnv chosen("IRONFIELD_PREFS", "/profiles/b.sqlite");
+  EXPECT_EQ(PrefsStore::instancePath(), fs::path("/profiles/b.sqlite"));
+  PrefsStore::setInstancePath("/cli/c.sqlite");
+  EXPECT_EQ(PrefsStore::instancePath(), fs::path("/cli/c.sqlite"));
+  PrefsStore::setInstancePath({});
+  EXPECT_EQ(PrefsStore::instancePath(), fs::path("/profiles/b.sqlite"));
+}
+
+TEST_F(PrefsStoreTest, DefaultPathFollowsXdgThenHome) {
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "/xdg");
+    ScopedEnv home("HOME", "/home/p");
+    EXPECT_EQ(PrefsStore::defaultPath(), fs::path("/xdg/ironfield/prefs.sqlite"));
+  }
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "");
+    ScopedEnv home("HOME", "/home/p");
+    EXPECT_EQ(PrefsStore::defaultPath(), fs::path("/home/p/.local/share/ironfield/prefs.sqlite"));
+  }
+  ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+  ScopedEnv home("HOME", nullptr);
+  EXPECT_TRUE(PrefsStore::defaultPath().empty());
+}
+
+}  // namespace
+}  // namespace platform
