@@ -9,6 +9,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/store/PrefsStore.h"
 #include "platform/time/FrameLoop.h"
 
 namespace app {
@@ -18,7 +19,8 @@ using namespace platform;
 bool GameApp::setUp() {
   initLog();
   registerAllComponents();
-  if (!options_.dataDir.empty()) setenv("IRONFIELD_DATA_DIR", options_.dataDir.c_str(), 1);
+  if (!options_.dataDir.empty())
+    PrefsStore::setInstancePath(std::filesystem::path(options_.dataDir) / "prefs.sqlite");
   Resources::instance().setRoot(options_.assetsDir.empty() ? Resources::defaultRoot()
                                                            : std::filesystem::path(options_.assetsDir));
   SceneFile::installSceneLoader();
