@@ -1,5 +1,6 @@
 #include "platform/core/ComponentRegistry.h"
 
+#include "platform/core/Terrain.h"
 #include "platform/core/Transform.h"
 
 namespace platform {
@@ -39,6 +40,9 @@ std::vector<std::string> ComponentRegistry::names() const {
   return out;
 }
 
-void registerCoreComponents() { ComponentRegistry::instance(); }
+void registerCoreComponents() {
+  ComponentRegistry::instance();
+  registerTerrainComponent();
+}
 
 }  // namespace platform

@@ -1,0 +1,124 @@
+#pragma once
+// What a scene tells the renderer: cameras, the light, mesh renderers with their materials, the
+// look of the sky and ambient light, and the damage outline of unit models. Plain data components;
+// the renderer reads them each frame, game code changes them, nothing here touches GL.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+/// A perspective camera. The one tagged "MainCamera" is the main camera.
+class Camera : public Behaviour {
+ public:
+  float fieldOfView = 60.0f;  ///< vertical, degrees
+  float nearClip = 0.3f;      ///< world units
+  float farClip = 1000.0f;    ///< world units
+  int cullingMask = -1;       ///< layers drawn (bit per layer)
+  int depth = 0;              ///< cameras draw in ascending depth
+
+  template <class V>
+  void visit(V& v) {
+    v("fieldOfView", fieldOfView);
+    v("nearClip", nearClip);
+    v("farClip", farClip);
+    v("cullingMask", cullingMask);
+    v("depth", depth);
+  }
+  /// The enabled camera on the active object tagged "MainCamera" in `scene`, or nullptr.
+  static Camera* main(const class Scene& scene);
+};
+
+/// The directional light (its forward axis is the light direction).
+class Light : public Behaviour {
+ public:
+  Color color{1.0f, 0.96f, 0.9f, 1.0f};
+  float intensity = 1.0f;
+  bool shadows = true;
+
+  template <class V>
+  void visit(V& v) {
+    v("color", color);
+    v("intensity", intensity);
+    v("shadows", shadows);
+  }
+};
+
+/// One material of a renderer: a shader by name and a colour.
+struct MaterialSlot {
+  std::string shader = "Standard";  ///< "Standard" (lit) or "Unlit/UnlitAlphaWithFade"
+  Color color{1.0f};
+  std::string texture;              ///< optional texture resource name
+
+  template <class V>
+  void visit(V& v) {
+    v("shader", shader);
+    v("color", color);
+    v("texture", texture);
+  }
+};
+
+/// Draws a mesh with the object's transform.
+class MeshRenderer : public Behaviour {
+ public:
+  /// "cube", "sphere", "capsule", "cylinder", "plane", "quad" or "terrain" (the object's Terrain).
+  std::string mesh = "cube";
+  std::vector<MaterialSlot> materials{MaterialSlot{}};
+  bool castShadows = true;
+
+  template <class V>
+  void visit(V& v) {
+    v("mesh", mesh);
+    v("materials", materials);
+    v("castShadows", castShadows);
+  }
+  /// The first material (every renderer has at least one when drawn).
+  MaterialSlot& material() {
+    if (materials.empty()) materials.emplace_back();
+    return materials.front();
+  }
+};
+
+/// Scene-wide look: ambient grey, sky and fog colours. The first one in the scene counts.
+class RenderSettings : public Behaviour {
+ public:
+  Color ambient{0.45f, 0.45f, 0.5f, 1.0f};
+  Color skyTop{0.36f, 0.56f, 0.86f, 1.0f};
+  Color skyHorizon{0.78f, 0.86f, 0.95f, 1.0f};
+  Color fogColor{0.78f, 0.86f, 0.95f, 1.0f};
+  float fogStart = 80.0f;   ///< world units
+  float fogEnd = 400.0f;    ///< world units
+
+  template <class V>
+  void visit(V& v) {
+    v("ambient", ambient);
+    v("skyTop", skyTop);
+    v("skyHorizon", skyHorizon);
+    v("fogColor", fogColor);
+    v("fogStart", fogStart);
+    v("fogEnd", fogEnd);
+  }
+};
+
+/// The outline effect of a unit model: enabled flag and a colour slot (0 damage, 2 highlight).
+class ModelOutline : public Behaviour {
+ public:
+  int color = 0;  ///< index into colors
+  std::vector<Color> colors{{1.0f, 0.15f, 0.1f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f}};
+  float width = 0.05f;  ///< world units
+
+  template <class V>
+  void visit(V& v) {
+    v("color", color);
+    v("colors", colors);
+    v("width", width);
+  }
+};
+
+/// Registers the rendering components.
+void registerRenderSceneComponents();
+
+}  // namespace platform
