@@ -1,0 +1,35 @@
+#include "platform/anim/AnimatableProperties.h"
+
+#include "platform/core/Transform.h"
+
+namespace platform {
+
+AnimatableProperties& AnimatableProperties::instance() {
+  static AnimatableProperties table;
+  return table;
+}
+
+AnimatableProperties::AnimatableProperties() {
+  // Transform components are built in; clips name them without a type prefix.
+  static const char* const kAxes[] = {"x", "y", "z"};
+  for (int axis = 0; axis < 3; ++axis) {
+    add<Transform>(std::string("localPosition.") + kAxes[axis],
+                   [axis](Transform& t, float v) { t.localPosition[axis] = v; });
+    add<Transform>(std::string("localScale.") + kAxes[axis],
+                   [axis](Transform& t, float v) { t.localScale[axis] = v; });
+  }
+}
+
+const AnimatableProperty* AnimatableProperties::find(std::string_view name) const {
+  auto it = properties_.find(name);
+  return it == properties_.end() ? nullptr : &it->second;
+}
+
+int AnimatableProperties::eulerAxis(std::string_view name) {
+  if (name == "localEulerAngles.x") return 0;
+  if (name == "localEulerAngles.y") return 1;
+  if (name == "localEulerAngles.z") return 2;
+  return -1;
+}
+
+}  // namespace platform

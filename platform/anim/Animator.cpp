@@ -1,0 +1,278 @@
+#include "platform/anim/Animator.h"
+
+#include <cmath>
+
+#include "platform/anim/AnimatableProperties.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+
+namespace platform {
+
+namespace {
+
+const char* parameterTypeName(AnimatorParameterType type) {
+  switch (type) {
+    case AnimatorParameterType::Bool:
+      return "bool";
+    case AnimatorParameterType::Trigger:
+      return "trigger";
+    case AnimatorParameterType::Float:
+      return "float";
+    case AnimatorParameterType::Int:
+      return "int";
+  }
+  return "?";
+}
+
+const std::string kNoState;
+
+}  // namespace
+
+void Animator::syncController() const {
+  if (bound_ == controller) return;
+  // Values set before the controller arrived (or declared by the old one) carry over when the new
+  // controller declares the same name and type; other set values are kept as extras.
+  std::vector<Parameter> previous = std::move(parameters_);
+  parameters_.clear();
+  if (controller) {
+    for (const AnimatorParameterDef& def : controller->parameters)
+      parameters_.push_back({def.name, def.type, def.defaultValue});
+  }
+  for (const Parameter& old : previous) {
+    bool declared = false;
+    for (Parameter& p : parameters_) {
+      if (p.name != old.name) continue;
+      declared = true;
+      if (p.type == old.type) p.value = old.value;
+    }
+    if (!declared) parameters_.push_back(old);
+  }
+  bound_ = controller;
+  bindings_.clear();
+  state_ = controller && !controller->states.empty() ? controller->entry : -1;
+  stateTime_ = 0.0f;
+}
+
+Animator::Parameter* Animator::parameter(const std::string& name) const {
+  syncController();
+  for (Parameter& p : parameters_) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+Animator::Parameter* Animator::parameterForSet(const std::string& name,
+                                               AnimatorParameterType type) const {
+  Parameter* p = parameter(name);
+  if (!p) {
+    parameters_.push_back({name, type, 0.0f});
+    return &parameters_.back();
+  }
+  if (p->type != type) {
+    spdlog::warn("Animator on \"{}\": parameter \"{}\" is a {}, not a {}", gameObject().name, name,
+                 parameterTypeName(p->type), parameterTypeName(type));
+    return nullptr;
+  }
+  return p;
+}
+
+void Animator::setBool(const std::string& name, bool value) {
+  if (Parameter* p = parameterForSet(name, AnimatorParameterType::Bool)) p->value = value ? 1 : 0;
+}
+
+bool Animator::getBool(const std::string& name) const {
+  const Parameter* p = parameter(name);
+  return p && p->value != 0.0f;
+}
+
+void Animator::setTrigger(const std::string& name) {
+  if (Parameter* p = parameterForSet(name, AnimatorParameterType::Trigger)) p->value = 1.0f;
+}
+
+void Animator::resetTrigger(const std::string& name) {
+  if (Parameter* p = parameter(name); p && p->type == AnimatorParameterType::Trigger) p->value = 0;
+}
+
+void Animator::setFloat(const std::string& name, float value) {
+  if (Parameter* p = parameterForSet(name, AnimatorParameterType::Float)) p->value = value;
+}
+
+float Animator::getFloat(const std::string& name) const {
+  const Parameter* p = parameter(name);
+  return p ? p->value : 0.0f;
+}
+
+void Animator::setInteger(const std::string& name, int value) {
+  if (Parameter* p = parameterForSet(name, AnimatorParameterType::Int))
+    p->value = static_cast<float>(value);
+}
+
+int Animator::getInteger(const std::string& name) const {
+  const Parameter* p = parameter(name);
+  return p ? static_cast<int>(p->value) : 0;
+}
+
+bool Animator::hasParameter(const std::string& name) const {
+  return parameter(name) != nullptr;
+}
+
+const std::string& Animator::currentStateName() const {
+  syncController();
+  if (state_ < 0) return kNoState;
+  return bound_->states[static_cast<size_t>(state_)].name;
+}
+
+float Animator::stateTime() const {
+  syncController();
+  return state_ < 0 ? 0.0f : stateTime_;
+}
+
+float Animator::normalizedTime() const {
+  syncController();
+  if (state_ < 0) return 0.0f;
+  return stateTime_ / bound_->states[static_cast<size_t>(state_)].length();
+}
+
+void Animator::play(const std::string& stateName) {
+  syncController();
+  const int index = bound_ ? bound_->stateIndex(stateName) : -1;
+  if (index < 0) {
+    spdlog::warn("Animator on \"{}\": no state \"{}\" to play", gameObject().name, stateName);
+    return;
+  }
+  enterState(index);
+}
+
+void Animator::rebind() {
+  bindings_.clear();
+}
+
+void Animator::update() {
+  evaluate(unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+}
+
+void Animator::evaluate(float seconds) {
+  syncController();
+  if (state_ < 0) return;
+  const AnimatorState& state = bound_->states[static_cast<size_t>(state_)];
+  stateTime_ += seconds * speed * state.speed;
+  // One transition per frame, so a cycle of always-true conditions cannot spin.
+  tryTransition();
+  writePose();
+}
+
+bool Animator::conditionsHold(const AnimatorTransition& transition) const {
+  for (const AnimatorCondition& c : transition.conditions) {
+    const float value = parameters_[static_cast<size_t>(c.parameter)].value;
+    bool holds = false;
+    switch (c.mode) {
+      case AnimatorConditionMode::True:
+        holds = value != 0.0f;
+        break;
+      case AnimatorConditionMode::False:
+        holds = value == 0.0f;
+        break;
+      case AnimatorConditionMode::Greater:
+        holds = value > c.threshold;
+        break;
+      case AnimatorConditionMode::Less:
+        holds = value < c.threshold;
+        break;
+      case AnimatorConditionMode::Equals:
+        holds = value == c.threshold;
+        break;
+      case AnimatorConditionMode::NotEqual:
+        holds = value != c.threshold;
+        break;
+    }
+    if (!holds) return false;
+  }
+  return true;
+}
+
+bool Animator::tryTransition() {
+  for (const AnimatorTransition& t : bound_->transitions) {
+    const bool fromHere = t.from == state_;
+    const bool fromAny = t.from == AnimatorController::kAnyState;
+    if (!fromHere && !fromAny) continue;
+    if (fromAny && t.to == state_ && !t.canTransitionToSelf) continue;
+    if (t.hasExitTime && normalizedTime() < t.exitTime) continue;
+    if (!conditionsHold(t)) continue;
+    // The firing transition consumes the triggers it tested.
+    for (const AnimatorCondition& c : t.conditions) {
+      Parameter& p = parameters_[static_cast<size_t>(c.parameter)];
+      if (p.type == AnimatorParameterType::Trigger) p.value = 0.0f;
+    }
+    enterState(t.to);
+    return true;
+  }
+  return false;
+}
+
+void Animator::enterState(int state) {
+  state_ = state;
+  stateTime_ = 0.0f;
+}
+
+Animator::ClipBinding& Animator::binding(const AnimationClip& clip) {
+  auto found = bindings_.find(&clip);
+  if (found != bindings_.end()) return found->second;
+  ClipBinding& binding = bindings_[&clip];
+  Transform& root = transform();
+  for (const AnimationCurve& curve : clip.curves) {
+    Transform* target = curve.path.empty() ? &root : root.find(curve.path);
+    if (!target) {
+      spdlog::warn("Animator on \"{}\": clip \"{}\" animates \"{}\", which is not below it",
+                   gameObject().name, clip.name, curve.path);
+      continue;
+    }
+    if (const int axis = AnimatableProperties::eulerAxis(curve.property); axis >= 0) {
+      BoundRotation* rotation = nullptr;
+      for (BoundRotation& r : binding.rotations) {
+        if (r.target.get() == target) rotation = &r;
+      }
+      if (!rotation) {
+        auto rest = restEuler_.try_emplace(curve.path, target->localEulerAngles()).first;
+        binding.rotations.push_back({Ref<Transform>(target), rest->second, {}});
+        rotation = &binding.rotations.back();
+      }
+      rotation->axes[axis] = &curve;
+      continue;
+    }
+    const AnimatableProperty* property = AnimatableProperties::instance().find(curve.property);
+    Component* component = property ? property->find(target->gameObject()) : nullptr;
+    if (!component) {
+      spdlog::warn(
+          "Animator on \"{}\": clip \"{}\" animates \"{}\" of \"{}\", which has no such "
+          "property",
+          gameObject().name, clip.name, curve.property, curve.path);
+      continue;
+    }
+    binding.curves.push_back({&curve, property, Ref<Component>(component)});
+  }
+  return binding;
+}
+
+void Animator::writePose() {
+  const AnimatorState& state = bound_->states[static_cast<size_t>(state_)];
+  if (!state.clip) return;
+  const float time = state.clip->clipTime(stateTime_, state.loop);
+  ClipBinding& bound = binding(*state.clip);
+  for (const BoundCurve& b : bound.curves) {
+    if (Component* target = b.target.get()) b.property->set(*target, b.curve->evaluate(time));
+  }
+  for (const BoundRotation& r : bound.rotations) {
+    Transform* target = r.target.get();
+    if (!target) continue;
+    Vec3 degrees = r.restDegrees;
+    for (int axis = 0; axis < 3; ++axis) {
+      if (r.axes[axis]) degrees[axis] = r.axes[axis]->evaluate(time);
+    }
+    target->localRotation = quatFromEuler(degrees);
+  }
+}
+
+}  // namespace platform

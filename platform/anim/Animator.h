@@ -1,0 +1,118 @@
+#pragma once
+// Runs an AnimatorController on an object: keeps the parameter values, picks the current state of
+// layer 0 through the transitions, and writes the state's clip into the objects below it every
+// frame in game time (so it stands still at time scale 0). A disabled animator keeps and accepts
+// parameters but does not evaluate; one without a controller only keeps parameters.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/assets/Resources.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace platform {
+
+class AnimationClip;
+struct AnimationCurve;
+struct AnimatableProperty;
+
+/// Animator component: parameters, states and clip playback.
+class Animator : public Behaviour {
+ public:
+  /// The state machine to run; may be empty.
+  std::shared_ptr<AnimatorController> controller;
+  /// Playback speed factor (1 = normal).
+  float speed = 1.0f;
+  /// Runs on real time instead of game time (UI that must move while the game is paused).
+  bool unscaledTime = false;
+
+  template <class V>
+  void visit(V& v) {
+    v("controller", controller);
+    v("speed", speed);
+    v("unscaledTime", unscaledTime);
+  }
+
+  /// Bool parameters; an undeclared name is added.
+  void setBool(const std::string& name, bool value);
+  /// False for an unknown parameter.
+  bool getBool(const std::string& name) const;
+  /// Sets a trigger until a transition that tests it fires (or resetTrigger).
+  void setTrigger(const std::string& name);
+  void resetTrigger(const std::string& name);
+  /// Float and int parameters; an undeclared name is added.
+  void setFloat(const std::string& name, float value);
+  float getFloat(const std::string& name) const;
+  void setInteger(const std::string& name, int value);
+  int getInteger(const std::string& name) const;
+  /// Whether the controller declares this parameter or it was set.
+  bool hasParameter(const std::string& name) const;
+
+  /// Name of the current state of layer 0, or "" without a controller.
+  const std::string& currentStateName() const;
+  /// Seconds spent in the current state, scaled by the speeds.
+  float stateTime() const;
+  /// Time in the current state divided by its length; unbounded (1.5 = halfway through the second
+  /// loop); callers take it modulo 1 for the fraction of the current loop. 0 without a controller.
+  float normalizedTime() const;
+  /// Jumps to a state by name at its start (unknown names are ignored with a warning).
+  void play(const std::string& stateName);
+  /// Drops the cached child lookups, after the hierarchy below the animator changed.
+  void rebind();
+
+  /// Advances by `seconds` of animation time and writes the pose (the frame update calls this).
+  void evaluate(float seconds);
+
+ protected:
+  void update() override;
+
+ private:
+  struct Parameter {
+    std::string name;
+    AnimatorParameterType type;
+    float value;  // bools and triggers 0/1, ints exact
+  };
+  // A float curve resolved to the component it writes.
+  struct BoundCurve {
+    const AnimationCurve* curve;
+    const AnimatableProperty* property;
+    Ref<Component> target;
+  };
+  // The Euler curves of one transform, combined into one rotation; unanimated axes keep the pose
+  // the transform had when first bound.
+  struct BoundRotation {
+    Ref<Transform> target;
+    Vec3 restDegrees;
+    const AnimationCurve* axes[3] = {nullptr, nullptr, nullptr};
+  };
+  struct ClipBinding {
+    std::vector<BoundCurve> curves;
+    std::vector<BoundRotation> rotations;
+  };
+
+  // Rebuilds the parameter list and state when `controller` was assigned or replaced.
+  void syncController() const;
+  Parameter* parameter(const std::string& name) const;
+  // The parameter to write, added when unknown; nullptr (with a warning) when of another type.
+  Parameter* parameterForSet(const std::string& name, AnimatorParameterType type) const;
+  bool conditionsHold(const AnimatorTransition& transition) const;
+  bool tryTransition();
+  void enterState(int state);
+  void writePose();
+  ClipBinding& binding(const AnimationClip& clip);
+
+  // Lazily kept in step with `controller`, so the accessors stay const.
+  mutable std::shared_ptr<AnimatorController> bound_;
+  mutable std::vector<Parameter> parameters_;  // the controller's first, in its order
+  mutable int state_ = -1;
+  mutable float stateTime_ = 0.0f;
+  mutable std::unordered_map<const AnimationClip*, ClipBinding> bindings_;
+  std::unordered_map<std::string, Vec3> restEuler_;  // by child path, kept across controllers
+};
+
+}  // namespace platform
