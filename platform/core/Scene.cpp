@@ -61,6 +61,7 @@ void Scene::tagAdded(GameObject& object) {
       [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
   list.objects.insert(pos, &object);
   if (object.activeInHierarchy_) ++list.activeCount;
+  ++list.version;
 }
 
 void Scene::tagRemoved(GameObject& object) {
@@ -73,6 +74,7 @@ void Scene::tagRemoved(GameObject& object) {
   if (pos != list.objects.end() && *pos == &object) {
     list.objects.erase(pos);
     if (object.activeInHierarchy_) --list.activeCount;
+    ++list.version;
   }
 }
 
@@ -80,6 +82,12 @@ void Scene::activeCountChanged(GameObject& object, bool nowActive) {
   auto it = tags_.find(object.tag_);
   if (it == tags_.end()) return;
   it->second.activeCount += nowActive ? 1 : -1;
+  ++it->second.version;
+}
+
+uint64_t Scene::tagVersion(std::string_view tag) const {
+  auto it = tags_.find(std::string(tag));
+  return it == tags_.end() ? 0 : it->second.version;
 }
 
 std::vector<GameObject*> Scene::findWithTag(std::string_view tag) const {

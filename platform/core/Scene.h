@@ -52,6 +52,8 @@ class Scene {
   GameObject* findFirstWithTag(std::string_view tag) const;
   /// Number of active objects with this tag, without scanning.
   int countWithTag(std::string_view tag) const;
+  /// Grows whenever the set of active objects with this tag changes (caches key on it).
+  uint64_t tagVersion(std::string_view tag) const;
   /// Active object with this name, or a "Root/Child" path of names; nullptr if none.
   GameObject* find(std::string_view nameOrPath) const;
   /// Object at a "Root/Child" path, active or not.
@@ -133,6 +135,7 @@ class Scene {
   struct TagList {
     std::vector<GameObject*> objects;  // sorted by serial
     int activeCount = 0;
+    uint64_t version = 0;
   };
   struct DelayedDestroy {
     ObjectId id;
