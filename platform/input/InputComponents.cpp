@@ -1,0 +1,7 @@
+#include "platform/input/InputComponents.h"
+
+namespace platform {
+
+void registerInputComponents() {}
+
+}  // namespace platform
