@@ -121,7 +121,8 @@ GameObject& buildObject(const Json& object, Transform* parent, FileContext& cont
         context.fail(path, where, "expected an object with a \"type\"");
       const std::string typeName = c["type"].get<std::string>();
       const ComponentType* type = ComponentRegistry::instance().find(typeName);
-      if (!type) context.fail(path, where + ".type", "unknown component \"" + typeName + "\"");
+      if (!type || !type->create)
+        context.fail(path, where + ".type", "unknown component \"" + typeName + "\"");
       Component* component = existingOfType(*made, *type);
       if (!component || typeName == "Transform") {
         if (typeName == "Transform") context.fail(path, where, "the transform is given by position, rotation and scale");

@@ -1,5 +1,6 @@
 #include "platform/core/ComponentRegistry.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Terrain.h"
 #include "platform/core/Transform.h"
 
@@ -11,6 +12,14 @@ ComponentRegistry& ComponentRegistry::instance() {
   if (!coreRegistered) {
     coreRegistered = true;
     registry.add<Transform>("Transform");
+    // Bindings may call "GameObject.setActive" on any object: the pseudo type matches its transform.
+    ComponentType& object = registry.types_["GameObject"];
+    object.name = "GameObject";
+    object.matches = [](const Component& c) { return dynamic_cast<const Transform*>(&c) != nullptr; };
+    object.operations["setActive"] = Operation{
+        ArgKind::Bool, [](Component& c, const OperationArg& arg) {
+          c.gameObject().setActive(std::get<bool>(arg));
+        }};
   }
   return registry;
 }

@@ -254,17 +254,23 @@ GameObject& Scene::copyHierarchy(const GameObject& original, Transform* parent,
 }
 
 GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
-  return instantiate(original, original.transform_->localPosition,
-                     original.transform_->localRotation, parent);
+  // Under a parent the copy keeps the original's local pose relative to its new parent.
+  return instantiateImpl(original, original.transform_->localPosition,
+                         original.transform_->localRotation, parent, false);
 }
 
 GameObject& Scene::instantiate(const GameObject& original, const Vec3& position,
                                const Quat& rotation, Transform* parent) {
+  return instantiateImpl(original, position, rotation, parent, true);
+}
+
+GameObject& Scene::instantiateImpl(const GameObject& original, const Vec3& position,
+                                   const Quat& rotation, Transform* parent, bool worldPose) {
   RefRemap remap;
   beginLoading();
   GameObject& copy = copyHierarchy(original, parent, remap.objects, remap.components);
   copy.name = original.name + "(Clone)";
-  if (parent) {
+  if (parent && worldPose) {
     copy.transform_->setPosition(position);
     copy.transform_->setRotation(rotation);
   } else {

@@ -38,7 +38,7 @@ class Scene {
   /// re-pointed to the copy, the others are kept.
   GameObject& instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                           Transform* parent = nullptr);
-  /// Copy at the original's own local position and rotation.
+  /// Copy with the original's own local position, rotation and scale, under `parent`.
   GameObject& instantiate(const GameObject& original, Transform* parent = nullptr);
 
   /// Destroys the object and its children at the end of the frame (or `delaySeconds` of game time later).
@@ -157,6 +157,8 @@ class Scene {
   void freeObject(GameObject& object);
   void markDestroy(GameObject& object);
   bool notificationsHeld() const { return loadingDepth_ > 0 || prefabLibrary_; }
+  GameObject& instantiateImpl(const GameObject& original, const Vec3& position, const Quat& rotation,
+                              Transform* parent, bool worldPose);
   GameObject& copyHierarchy(const GameObject& original, Transform* parent,
                             std::unordered_map<const GameObject*, GameObject*>& objectMap,
                             std::unordered_map<const Component*, Component*>& componentMap);

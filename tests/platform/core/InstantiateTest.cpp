@@ -54,3 +54,13 @@ TEST_F(InstantiateTest, CopyOfInactiveObjectStaysInactiveAndUncounted) {
   copy.setActive(true);
   EXPECT_EQ(scene.countWithTag("Enemy"), 1);
 }
+
+TEST_F(InstantiateTest, CopyUnderAParentKeepsTheLocalPose) {
+  GameObject& panel = scene.createObject("Panel");
+  panel.transform().localPosition = {100, 50, 0};
+  GameObject& original = scene.createObject("Cell");
+  original.transform().localPosition = {3, 4, 0};
+  GameObject& copy = scene.instantiate(original, &panel.transform());
+  EXPECT_TRUE(approxEqual(copy.transform().localPosition, {3, 4, 0}));
+  EXPECT_TRUE(approxEqual(copy.transform().position(), {103, 54, 0}));
+}
