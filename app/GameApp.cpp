@@ -5,6 +5,7 @@
 
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneFile.h"
+#include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
@@ -59,7 +60,7 @@ bool GameApp::writeDump() const {
 int GameApp::runHeadless() {
   FrameLoop loop;
   const int frames = options_.frames < 0 ? 600 : options_.frames;
-  for (int i = 0; i < frames; ++i) loop.frame(options_.frameStep);
+  for (int i = 0; i < frames && !Application::quitRequested(); ++i) loop.frame(options_.frameStep);
   return writeDump() ? 0 : 1;
 }
 
