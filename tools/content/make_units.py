@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Writes the unit prefabs, effect prefabs, animation clips and animator controllers of the roster
+into assets/. Every troop is built from primitives; run this after changing the roster table.
+
+    python3 tools/content/make_units.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets")
+SKIN = [0.93, 0.78, 0.62, 1]
+STEEL = [0.72, 0.74, 0.78, 1]
+WOOD = [0.45, 0.3, 0.16, 1]
+DARK = [0.2, 0.18, 0.16, 1]
+UNIT_LAYER, ARROW_LAYER, EFFECT_LAYER = 8, 9, 10
+
+
+def write(relative, data):
+    path = os.path.join(ROOT, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as out:
+        json.dump(data, out, indent=1)
+        out.write("\n")
+
+
+def part(name, mesh, position, scale, color, rotation=None, children=None, shadows=True):
+    obj = {"name": name, "position": position, "scale": scale,
+           "components": [{"type": "MeshRenderer", "mesh": mesh, "castShadows": shadows,
+                           "materials": [{"shader": "Standard", "color": color}]}]}
+    if rotation:
+        obj["rotation"] = rotation
+    if children:
+        obj["children"] = children
+    return obj
+
+
+def pivot(name, position, children, rotation=None):
+    obj = {"name": name, "position": position, "children": children}
+    if rotation:
+        obj["rotation"] = rotation
+    return obj
+
+
+# Roster: name, role, body scale, lives, damage, speed, reach, cost, weapon, ranged, extras.
+# The order is the troop's identity everywhere (store keys, army arrays, troop bands).
+ROSTER = [
+    dict(name="Peasant", lives=60, damage=8, speed=3.6, reach=1.5, cost=10, weapon="club", size=0.9),
+    dict(name="Swordsman", lives=100, damage=14, speed=3.5, reach=1.7, cost=20, weapon="sword", shield=True),
+    dict(name="Spearman", lives=90, damage=13, speed=3.4, reach=2.6, cost=25, weapon="spear"),
+    dict(name="Bowman", lives=60, damage=10, speed=3.3, reach=12.0, cost=30, weapon="bow", ranged=True),
+]
+
+
+def weapon_parts(kind):
+    if kind == "sword":
+        return [part("Blade", "cube", [0, -0.55, 0.25], [0.07, 0.08, 0.85], STEEL),
+                part("Guard", "cube", [0, -0.55, -0.05], [0.3, 0.06, 0.06], DARK)]
+    if kind == "club":
+        return [part("Club", "cylinder", [0, -0.55, 0.3], [0.12, 0.35, 0.12], WOOD, rotation=[90, 0, 0])]
+    if kind == "spear":
+        return [part("Shaft", "cylinder", [0, -0.5, 0.6], [0.05, 1.0, 0.05], WOOD, rotation=[90, 0, 0]),
+                part("Tip", "cube", [0, -0.5, 1.62], [0.08, 0.08, 0.25], STEEL)]
+    return []
+
+
+def unit_prefab(troop, enemy):
+    name = ("Enemy" if enemy else "") + troop["name"]
+    size = troop.get("size", 1.0)
+    ranged = troop.get("ranged", False)
+    arm_children = [part("TeamArmR", "cube", [0, -0.25, 0], [0.14, 0.5, 0.14], [0.5, 0.5, 0.5, 1])]
+    arm_children += weapon_parts(troop["weapon"])
+    left_children = [part("TeamArmL", "cube", [0, -0.25, 0], [0.14, 0.5, 0.14], [0.5, 0.5, 0.5, 1])]
+    if troop.get("shield"):
+        left_children.append(part("TeamShield", "cube", [-0.08, -0.35, 0.15], [0.06, 0.6, 0.5], [0.5, 0.5, 0.5, 1]))
+    if ranged:
+        left_children.append(part("Bow", "cylinder", [0, -0.45, 0.3], [0.05, 0.6, 0.05], WOOD))
+    model_children = [
+        part("TeamBody", "capsule", [0, 1.0, 0], [0.62, 0.5, 0.45], [0.5, 0.5, 0.5, 1]),
+        part("Head", "sphere", [0, 1.68, 0], [0.36, 0.36, 0.36], SKIN),
+        part("TeamHelmet", "sphere", [0, 1.78, -0.02], [0.38, 0.2, 0.38], [0.5, 0.5, 0.5, 1]),
+        pivot("HipL", [-0.15, 0.62, 0], [part("LegL", "cube", [0, -0.3, 0], [0.18, 0.6, 0.2], DARK)]),
+        pivot("HipR", [0.15, 0.62, 0], [part("LegR", "cube", [0, -0.3, 0], [0.18, 0.6, 0.2], DARK)]),
+        pivot("ShoulderR", [0.38, 1.32, 0], arm_children, rotation=[-20, 0, 0]),
+        pivot("ShoulderL", [-0.38, 1.32, 0], left_children, rotation=[-20, 0, 0]),
+    ]
+    if ranged:
+        model_children.append({"name": "HandArrow", "position": [0.0, 1.3, 0.45], "scale": [0.03, 0.03, 0.7],
+                               "active": False,
+                               "components": [{"type": "MeshRenderer", "mesh": "cube",
+                                               "materials": [{"shader": "Standard", "color": WOOD}]}]})
+        model_children.append({"name": "Spawner", "position": [0.0, 1.45, 0.7]})
+    components = [
+        {"type": "Unit", "lives": troop["lives"], "damage": troop["damage"],
+         "attackTag": "Knight" if enemy else "Enemy", "ragdoll": "prefab:Corpse",
+         "attackAudio": "arrow_release" if ranged else ("attack_blunt" if troop["weapon"] == "club" else "attack_sword"),
+         "runAudio": "run"},
+        {"type": "NavMeshAgent", "speed": troop["speed"], "stoppingDistance": troop["reach"],
+         "radius": 0.45 * size, "acceleration": 16, "angularSpeed": 540},
+        {"type": "CapsuleCollider", "radius": 0.42 * size, "height": 1.9 * size, "center": [0, 0.95 * size, 0]},
+        {"type": "Animator", "controller": "Archer" if ranged else "Soldier"},
+        {"type": "AudioSource", "volume": 0.25},
+        {"type": "TeamPaint"},
+    ]
+    if ranged:
+        components.append({"type": "Archer", "arrow": "prefab:Arrow",
+                           "arrowSpawner": name + "/Model/Spawner",
+                           "animationArrow": name + "/Model/HandArrow"})
+    else:
+        components.append({"type": "BloodSplash", "bloodSplash": "prefab:Blood"})
+    return {
+        "name": name, "tag": "Enemy" if enemy else "Knight", "layer": UNIT_LAYER,
+        "components": components,
+        "children": [
+            {"name": "Model", "scale": [size, size, size],
+             "components": [{"type": "ModelOutline", "enabled": False}], "children": model_children},
+            {"name": "Health", "position": [0, 2.3 * size, 0],
+             "children": [{"name": "Healthbar", "components": [
+                 {"type": "Slider", "minValue": 0, "maxValue": troop["lives"], "value": troop["lives"]}]}]},
+            {"name": "dust", "position": [0, 0.05, -0.2], "rotation": [-60, 0, 0], "components": [
+                {"type": "ParticleSystem", "playOnAwake": False, "loop": True, "emissionRate": 5,
+                 "startLifetime": 0.6, "startSpeed": 0.6, "startSize": 0.35,
+                 "startColor": [0.72, 0.64, 0.5, 0.45], "shapeRadius": 0.25, "maxParticles": 6}]},
+        ],
+    }
+
+
+def effects():
+    write("prefabs/effects/Arrow.prefab.json", {
+        "name": "Arrow", "layer": ARROW_LAYER,
+        "components": [
+            {"type": "Rigidbody", "mass": 0.8, "drag": 0.0, "useGravity": True, "continuous": True,
+             "sweepRadius": 0.06},
+            {"type": "SphereCollider", "isTrigger": True, "radius": 0.08},
+            {"type": "Arrow"},
+        ],
+        "children": [
+            part("Shaft", "cube", [0, 0, -0.3], [0.035, 0.035, 0.75], WOOD),
+            part("Head", "cube", [0, 0, 0.08], [0.06, 0.06, 0.1], STEEL),
+            {"name": "Hit", "components": [
+                {"type": "ParticleSystem", "playOnAwake": False, "loop": False, "duration": 0.2,
+                 "emissionRate": 0, "burstCount": 8, "startLifetime": 0.4, "startSpeed": 2.5,
+                 "startSize": 0.12, "startColor": [0.85, 0.75, 0.55, 1], "coneAngle": 70,
+                 "gravityModifier": 1, "maxParticles": 8}]},
+        ],
+    })
+    write("prefabs/effects/Blood.prefab.json", {
+        "name": "Blood", "layer": EFFECT_LAYER,
+        "components": [
+            {"type": "ParticleSystem", "playOnAwake": True, "loop": False, "duration": 0.2, "emissionRate": 0,
+             "burstCount": 10, "startLifetime": 0.45, "startSpeed": 2.2, "startSize": 0.14,
+             "startColor": [0.7, 0.02, 0.02, 1], "coneAngle": 45, "gravityModifier": 1.2, "maxParticles": 10}],
+    })
+    write("prefabs/effects/Corpse.prefab.json", {
+        "name": "Corpse", "layer": EFFECT_LAYER,
+        "components": [{"type": "DeleteParticles", "lifetime": 6}],
+        "children": [
+            part("Body", "capsule", [0, 0.28, 0], [0.6, 0.5, 0.45], [0.38, 0.34, 0.3, 1], rotation=[90, 0, 0]),
+            part("Head", "sphere", [0, 0.22, 0.78], [0.34, 0.34, 0.34], SKIN),
+        ],
+    })
+
+
+def clip(name, length, curves, loop=True):
+    write("anim/%s.clip.json" % name, {"length": length, "loop": loop, "curves": [
+        {"path": path, "property": prop, "keys": keys} for path, prop, keys in curves]})
+
+
+def animations():
+    clip("UnitIdle", 1.6, [("Model", "localPosition.y", [[0, 0], [0.8, 0.03], [1.6, 0]])])
+    clip("UnitRun", 0.6, [
+        ("Model/HipL", "localEulerAngles.x", [[0, 0], [0.15, 35], [0.3, 0], [0.45, -35], [0.6, 0]]),
+        ("Model/HipR", "localEulerAngles.x", [[0, 0], [0.15, -35], [0.3, 0], [0.45, 35], [0.6, 0]]),
+        ("Model/ShoulderL", "localEulerAngles.x", [[0, -20], [0.15, -45], [0.45, 5], [0.6, -20]]),
+        ("Model", "localPosition.y", [[0, 0], [0.15, 0.06], [0.3, 0], [0.45, 0.06], [0.6, 0]]),
+    ])
+    clip("UnitStrike", 0.8, [
+        ("Model/ShoulderR", "localEulerAngles.x", [[0, -20], [0.35, -130], [0.5, 40], [0.8, -20]]),
+        ("Model", "localEulerAngles.y", [[0, 0], [0.35, -12], [0.5, 15], [0.8, 0]]),
+    ])
+    clip("BowDraw", 1.0, [
+        ("Model/ShoulderL", "localEulerAngles.x", [[0, -20], [0.2, -90], [0.95, -90], [1.0, -20]]),
+        ("Model/ShoulderR", "localEulerAngles.x", [[0, -20], [0.25, -85], [0.9, -70], [1.0, -20]]),
+    ])
+    for controller, strike in (("Soldier", "UnitStrike"), ("Archer", "BowDraw")):
+        write("anim/%s.controller.json" % controller, {
+            "parameters": [{"name": "Attacking", "type": "bool"}, {"name": "Start", "type": "bool"}],
+            "entry": "Idle",
+            "states": [{"name": "Idle", "clip": "UnitIdle", "loop": True},
+                       {"name": "Run", "clip": "UnitRun", "loop": True},
+                       {"name": "Attack", "clip": strike, "loop": True}],
+            "transitions": [
+                {"from": "Idle", "to": "Run", "conditions": [{"parameter": "Start", "mode": "true"},
+                                                             {"parameter": "Attacking", "mode": "false"}]},
+                {"from": "Idle", "to": "Attack", "conditions": [{"parameter": "Attacking", "mode": "true"}]},
+                {"from": "Run", "to": "Attack", "conditions": [{"parameter": "Attacking", "mode": "true"}]},
+                {"from": "Attack", "to": "Run", "conditions": [{"parameter": "Attacking", "mode": "false"}]},
+                {"from": "Run", "to": "Idle", "conditions": [{"parameter": "Start", "mode": "false"}]},
+            ],
+        })
+
+
+def main():
+    for troop in ROSTER:
+        write("prefabs/units/%s.prefab.json" % troop["name"], unit_prefab(troop, enemy=False))
+        write("prefabs/units/Enemy%s.prefab.json" % troop["name"], unit_prefab(troop, enemy=True))
+    effects()
+    animations()
+
+
+if __name__ == "__main__":
+    main()
