@@ -40,6 +40,9 @@ struct BodyDef {
   uint32_t layer = 0;
   /// A disabled body is out of the simulation: no motion, no contacts, no ray hits.
   bool enabled = true;
+  /// Scenery that code moves (a collider without a rigid body of its own): two passive bodies
+  /// never make contacts, which spares the unit-against-unit and unit-against-ground pairs.
+  bool passive = false;
 };
 
 }  // namespace platform

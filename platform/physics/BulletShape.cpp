@@ -54,8 +54,10 @@ std::unique_ptr<BulletShape> makeCapsule(const CapsuleShape& capsule, std::strin
 }
 
 std::unique_ptr<BulletShape> makeHeightField(const HeightFieldShape& field, std::string& error) {
-  if (field.countX < 2 || field.countZ < 2 || !positiveFinite(field.cellSize)) {
-    error = "height field needs at least 2 x 2 vertices and a positive cell size";
+  const float cellZ = field.cellSizeZ == 0.0f ? field.cellSize : field.cellSizeZ;
+  if (field.countX < 2 || field.countZ < 2 || !positiveFinite(field.cellSize) ||
+      !positiveFinite(cellZ)) {
+    error = "height field needs at least 2 x 2 vertices and positive cell sizes";
     return nullptr;
   }
   if (field.heights.size() != size_t(field.countX) * size_t(field.countZ)) {
@@ -75,12 +77,11 @@ std::unique_ptr<BulletShape> makeHeightField(const HeightFieldShape& field, std:
   auto shape = std::make_unique<btHeightfieldTerrainShape>(
       field.countX, field.countZ, built->heights.data(), minHeight, maxHeight, /*upAxis=*/1,
       /*flipQuadEdges=*/false);
-  shape->setLocalScaling(btVector3(field.cellSize, 1.0f, field.cellSize));
+  shape->setLocalScaling(btVector3(field.cellSize, 1.0f, cellZ));
   // Ray casts walk the grid instead of testing every triangle under the ray's bounds.
   shape->buildAccelerator();
-  built->origin =
-      btVector3(0.5f * float(field.countX - 1) * field.cellSize, 0.5f * (minHeight + maxHeight),
-                0.5f * float(field.countZ - 1) * field.cellSize);
+  built->origin = btVector3(0.5f * float(field.countX - 1) * field.cellSize,
+                            0.5f * (minHeight + maxHeight), 0.5f * float(field.countZ - 1) * cellZ);
   built->shape = std::move(shape);
   built->concave = true;
   return built;

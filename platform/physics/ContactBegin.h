@@ -21,6 +21,8 @@ struct ContactBegin {
   uint64_t userB = 0;
   /// True when either body is a trigger (the pair does not collide, it only overlaps).
   bool trigger = false;
+  /// Found by bodyA's bullet sweep: bodyA is already at the end of its step, past the point.
+  bool swept = false;
   /// First contact point, on the surface of bodyB, world units.
   glm::vec3 point{0.0f};
   /// Unit contact normal on bodyB, pointing from bodyB towards bodyA.

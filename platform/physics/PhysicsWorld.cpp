@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 #include <spdlog/spdlog.h>
 #include <glm/geometric.hpp>
@@ -21,6 +22,8 @@ constexpr uint32_t kLayerCount = 32;
 constexpr float kStayTouchingDistance = 0.01f;
 // Marks Bullet objects that are bullets (userIndex2), so sweeps skip each other.
 constexpr int kBulletMark = 1;
+// Marks passive Bullet objects (userIndex3), so the pair filter skips passive pairs.
+constexpr int kPassiveMark = 1;
 
 btVector3 toBt(glm::vec3 v) {
   return btVector3(v.x, v.y, v.z);
@@ -60,6 +63,20 @@ struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
     return (uint32_t(proxy->m_collisionFilterGroup) & layerMask) != 0;
   }
   uint32_t layerMask;
+};
+
+// Pairs pass when their layers meet (Bullet's own group and mask test) and not both are passive.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* proxy0,
+                               btBroadphaseProxy* proxy1) const override {
+    if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
+        (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0) {
+      return false;
+    }
+    const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    return !(a->getUserIndex3() == kPassiveMark && b->getUserIndex3() == kPassiveMark);
+  }
 };
 
 // One body crossed by a bullet sweep.
@@ -128,6 +145,7 @@ struct PhysicsWorld::Impl {
     bool enabled = false;
   };
 
+  PairFilter pairFilter;  // first: outlives the pair cache that calls it
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -144,6 +162,7 @@ struct PhysicsWorld::Impl {
   Impl() {
     layerMasks.fill(PhysicsWorld::kAllLayers);
     world.setGravity(btVector3(0, -9.81f, 0));
+    world.getPairCache()->setOverlapFilterCallback(&pairFilter);
     // Bodies moved by hand refresh their own bounds; sleeping ones need no update every step.
     world.setForceUpdateAllAabbs(false);
   }
@@ -211,7 +230,7 @@ struct PhysicsWorld::Impl {
     body.setCcdSweptSphereRadius(ccd ? slot.bulletRadius : 0.0f);
   }
 
-  void emit(uint32_t a, uint32_t b, const btVector3& point, const btVector3& normal) {
+  void emit(uint32_t a, uint32_t b, const btVector3& point, const btVector3& normal, bool swept) {
     const btCollisionObject* objectA = slots[a].body.get();
     const btCollisionObject* objectB = slots[b].body.get();
     ContactBegin begin;
@@ -222,6 +241,7 @@ struct PhysicsWorld::Impl {
     begin.trigger = !objectA->hasContactResponse() || !objectB->hasContactResponse();
     begin.point = toGlm(point);
     begin.normal = toGlm(normal);
+    begin.swept = swept;
     begins.push_back(begin);
   }
 
@@ -245,7 +265,7 @@ struct PhysicsWorld::Impl {
         const uint32_t other = indexOf(hit.object);
         const uint64_t key = pairKey(index, other);
         now.push_back(key);
-        if (!containsSorted(touching, key)) emit(index, other, hit.point, hit.normal);
+        if (!containsSorted(touching, key)) emit(index, other, hit.point, hit.normal, true);
       }
     }
   }
@@ -272,7 +292,7 @@ struct PhysicsWorld::Impl {
         now.push_back(key);
       } else if (first) {
         now.push_back(key);
-        emit(a, b, first->getPositionWorldOnB(), first->m_normalWorldOnB);
+        emit(a, b, first->getPositionWorldOnB(), first->m_normalWorldOnB, false);
       }
     }
   }
@@ -393,6 +413,7 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
   btRigidBody& body = *slot.body;
   body.setUserIndex(int(index));
   body.setUserIndex2(def.bullet ? kBulletMark : 0);
+  body.setUserIndex3(def.passive ? kPassiveMark : 0);
   if (def.trigger) {
     body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   }
@@ -558,6 +579,8 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + unit * length);
   LayerRayCallback callback(from, to, layerMask);
+  // Bullet's default ray test against convex shapes is off by millimetres on long rays.
+  callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   impl_->world.rayTest(from, to, callback);
   if (!callback.hasHit()) return std::nullopt;
   RayHit hit;

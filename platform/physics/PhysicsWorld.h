@@ -9,7 +9,11 @@
 // units, so a resting body begins once. Bullet bodies (arrows) are also swept from their start to
 // their end position each step, so a pass-through within one step still counts as touching: every
 // body crossed is reported, in path order, with the point where the sweep met it. The bullet itself
-// is already at its end position then; to stick it where it hit, move it back to the contact point.
+// is already at its end position then (ContactBegin::swept); to stick it where it hit, move it back
+// to the contact point.
+//
+// Passive bodies (scenery moved by code: colliders without a rigid body of their own) never make
+// contacts with each other, only with bodies that are not passive.
 //
 // Ray casts see every enabled body, triggers included (units are trigger capsules and must be
 // hittable); restrict them with a layer mask when only the ground matters. A ray that starts inside

@@ -29,17 +29,20 @@ struct CapsuleShape {
   float height = 2.0f;
 };
 
-/// Static terrain: a grid of heights. Vertex (x, z) sits at local (x × cellSize, h, z × cellSize),
+/// Static terrain: a grid of heights. Vertex (x, z) sits at local (x × cellSize, h, z × cellSizeZ),
 /// so the body position is the corner of the grid at height 0.
 struct HeightFieldShape {
   /// Number of grid vertices along local x (at least 2).
   int countX = 2;
   /// Number of grid vertices along local z (at least 2).
   int countZ = 2;
-  /// Distance between neighbouring vertices, world units.
+  /// Distance between neighbouring vertices along local x (and z unless cellSizeZ is set), world
+  /// units.
   float cellSize = 1.0f;
   /// countX × countZ heights in world units, row by row: heights[z * countX + x].
   std::vector<float> heights = std::vector<float>(4, 0.0f);
+  /// Distance between neighbouring vertices along local z, world units; 0 means cellSize.
+  float cellSizeZ = 0.0f;
 };
 
 /// Static (or kinematic) triangle mesh in body space.

@@ -208,6 +208,7 @@ TEST_P(LandingTest, SphereFallsLandsOnceAndRests) {
   EXPECT_NEAR(float(begins[0].step) * kStep, landing, 3 * kStep);
   const ContactBegin& b = begins[0].begin;
   EXPECT_FALSE(b.trigger);
+  EXPECT_FALSE(b.swept);
   EXPECT_NEAR(b.point.x, 0.0f, 0.01f);
   EXPECT_NEAR(b.point.z, 0.0f, 0.01f);
   EXPECT_NEAR(b.point.y, c.surfaceY, 0.2f);  // it is a little inside when first seen
@@ -453,6 +454,39 @@ TEST_F(PhysicsWorldTest, LayersThatDoNotMeetMakeNoContacts) {
   EXPECT_EQ(beginsBetween(5, 6).size(), 1u);
 }
 
+TEST_F(PhysicsWorldTest, PassiveBodiesMeetOnlyBodiesThatAreNotPassive) {
+  // Two passive units sunk into passive ground and into each other, and a non-passive crate
+  // dropped onto all of them.
+  BodyDef groundDef;
+  groundDef.shape = BoxShape{{50.0f, 0.5f, 50.0f}};
+  groundDef.position = {0.0f, -0.5f, 0.0f};
+  groundDef.userId = 1;
+  groundDef.passive = true;
+  world.createBody(groundDef);
+  for (uint64_t id : {5u, 6u}) {
+    BodyDef def;
+    def.shape = CapsuleShape{0.4f, 1.8f};
+    def.center = {0.0f, 0.9f, 0.0f};
+    def.position = {id == 5u ? 0.0f : 0.5f, -0.1f, 0.0f};
+    def.kinematic = true;
+    def.userId = id;
+    def.passive = true;
+    world.createBody(def);
+  }
+  BodyDef crateDef;
+  crateDef.shape = BoxShape{{1.0f, 0.25f, 1.0f}};
+  crateDef.position = {0.25f, 2.5f, 0.0f};
+  crateDef.mass = 1.0f;
+  crateDef.userId = 7;
+  world.createBody(crateDef);
+  simulate(1.0f);
+  EXPECT_TRUE(beginsBetween(1, 5).empty());
+  EXPECT_TRUE(beginsBetween(1, 6).empty());
+  EXPECT_TRUE(beginsBetween(5, 6).empty());
+  EXPECT_EQ(beginsBetween(7, 5).size(), 1u);
+  EXPECT_EQ(beginsBetween(7, 6).size(), 1u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Arrows
 
@@ -512,6 +546,7 @@ TEST_P(ArrowTest, FastestArrowCannotPassThroughAUnit) {
   EXPECT_EQ(begins[0].step, c.segment);
   const ContactBegin& b = begins[0].begin;
   EXPECT_EQ(b.userA, 9u);  // found by the arrow's sweep
+  EXPECT_TRUE(b.swept);
   EXPECT_TRUE(b.trigger);
   // The point is on the capsule's surface, on the side the arrow came from.
   const glm::vec3 axisPoint(
