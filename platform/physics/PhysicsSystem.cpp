@@ -1,0 +1,279 @@
+#include "platform/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/core/Collision.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BodyDef.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace platform {
+namespace {
+
+constexpr int kLayerCount = 32;
+const Quat kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
+
+// Scales that differ by float noise (a re-parent with worldPositionStays) keep their body: a
+// rebuild would end the body's contacts and begin them again.
+bool sameScale(const Vec3& a, const Vec3& b) {
+  const Vec3 d = glm::abs(a - b);
+  const Vec3 m = glm::max(glm::abs(a), glm::abs(b));
+  return d.x <= 1e-5f * m.x && d.y <= 1e-5f * m.y && d.z <= 1e-5f * m.z;
+}
+
+uint32_t layerOf(const GameObject& object) {
+  if (object.layer >= 0 && object.layer < kLayerCount) return uint32_t(object.layer);
+  spdlog::warn("\"{}\": layer {} is outside 0..31; its collider uses layer 0", object.name,
+               object.layer);
+  return 0;
+}
+
+uint64_t userIdOf(const Collider& collider) {
+  return uint64_t(reinterpret_cast<uintptr_t>(&collider));
+}
+
+}  // namespace
+
+PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {}
+
+// Every collider has left by now: the scene frees its objects before its systems.
+PhysicsSystem::~PhysicsSystem() = default;
+
+Rigidbody* PhysicsSystem::rigidbodyOf(const GameObject& object) {
+  for (Rigidbody* rigidbody : object.getComponents<Rigidbody>()) {
+    if (!rigidbody->leaving_ && rigidbody->isActiveAndEnabled()) return rigidbody;
+  }
+  return nullptr;
+}
+
+PhysicsSystem::Entry* PhysicsSystem::entryOf(const Collider& collider) {
+  if (collider.entry_ < 0) return nullptr;
+  return &entries_[size_t(collider.entry_)];
+}
+
+const PhysicsSystem::Entry* PhysicsSystem::entryOf(const Collider& collider) const {
+  return const_cast<PhysicsSystem*>(this)->entryOf(collider);
+}
+
+Collider* PhysicsSystem::colliderOf(BodyId body) const {
+  const std::optional<uint64_t> user = world_.userId(body);
+  if (!user) return nullptr;
+  auto* collider = reinterpret_cast<Collider*>(uintptr_t(*user));
+  // The body is live, so its collider is: a collider leaves the world before it is freed.
+  const Entry* entry = entryOf(*collider);
+  return entry && entry->body == body ? collider : nullptr;
+}
+
+BodyId PhysicsSystem::bodyOf(const Collider& collider) const {
+  const Entry* entry = entryOf(collider);
+  return entry ? entry->body : BodyId{};
+}
+
+void PhysicsSystem::add(Collider& collider) {
+  if (collider.entry_ >= 0 || !collider.wanted_ || !collider.isActiveAndEnabled()) return;
+  GameObject& object = collider.gameObject();
+  if (object.destroyRequested()) return;
+  Rigidbody* rigidbody = rigidbodyOf(object);
+  if (rigidbody && rigidbody->driven_ && rigidbody->driven_ != &collider) {
+    spdlog::warn("\"{}\": a Rigidbody moves one collider; this {} stays out of the physics world",
+                 object.name, collider.typeName());
+    return;
+  }
+  Transform& transform = object.transform();
+  const Vec3 scale = transform.lossyScale();
+  BodyDef def;
+  if (!collider.describe(def, scale)) return;
+  const bool followsRotation = collider.followsRotation();
+  def.position = transform.position();
+  def.rotation = followsRotation ? transform.rotation() : kIdentity;
+  def.trigger = collider.isTrigger();
+  def.layer = layerOf(object);
+  def.userId = userIdOf(collider);
+  if (rigidbody) {
+    def.mass = rigidbody->mass_;
+    def.kinematic = rigidbody->isKinematic_;
+    def.useGravity = rigidbody->useGravity_;
+    def.linearDrag = rigidbody->drag_;
+    def.bullet = rigidbody->continuous_;
+    def.bulletRadius = rigidbody->sweepRadius_;
+  } else {
+    def.kinematic = !collider.isStaticShape();
+    def.passive = true;
+  }
+  const BodyId body = world_.createBody(def);
+  if (body.isNull()) {
+    spdlog::warn("\"{}\": its {} could not become a body (see the error above)", object.name,
+                 collider.typeName());
+    return;
+  }
+  collider.entry_ = int32_t(entries_.size());
+  entries_.push_back({&collider, &transform, rigidbody, body, def.center, def.position,
+                      def.rotation, scale, object.layer, followsRotation,
+                      rigidbody && !rigidbody->isKinematic_});
+  if (rigidbody) rigidbody->driven_ = &collider;
+}
+
+void PhysicsSystem::remove(Collider& collider) {
+  if (collider.entry_ < 0) return;
+  const size_t index = size_t(collider.entry_);
+  Entry& entry = entries_[index];
+  world_.destroyBody(entry.body);
+  if (entry.rigidbody && entry.rigidbody->driven_ == &collider) entry.rigidbody->driven_ = nullptr;
+  collider.entry_ = -1;
+  if (index + 1 != entries_.size()) {
+    entry = entries_.back();
+    entry.collider->entry_ = int32_t(index);
+  }
+  entries_.pop_back();
+}
+
+void PhysicsSystem::refreshObject(GameObject& object, bool rebuildDriven) {
+  Rigidbody* wanted = rigidbodyOf(object);
+  const std::vector<Collider*> colliders = object.getComponents<Collider>();
+  std::optional<Vec3> velocity;
+  for (Collider* collider : colliders) {
+    const Entry* entry = entryOf(*collider);
+    if (!entry) continue;
+    const bool fits = entry->rigidbody == wanted && !(rebuildDriven && wanted);
+    if (fits) continue;
+    if (entry->rigidbody && entry->dynamic) velocity = world_.getVelocity(entry->body);
+    remove(*collider);
+  }
+  for (Collider* collider : colliders)
+    add(*collider);
+  if (velocity && wanted && wanted->driven_ && !wanted->isKinematic_) {
+    world_.setVelocity(bodyOf(*wanted->driven_), *velocity);
+  }
+}
+
+void PhysicsSystem::rebuild(Collider& collider) {
+  const Entry* entry = entryOf(collider);
+  if (!entry) return;
+  std::optional<Vec3> velocity;
+  if (entry->dynamic) velocity = world_.getVelocity(entry->body);
+  remove(collider);
+  add(collider);
+  if (velocity && collider.entry_ >= 0) world_.setVelocity(bodyOf(collider), *velocity);
+}
+
+void PhysicsSystem::setKinematic(Rigidbody& rigidbody, bool kinematic) {
+  rigidbody.isKinematic_ = kinematic;
+  Entry* entry = rigidbody.driven_ ? entryOf(*rigidbody.driven_) : nullptr;
+  if (!entry) return;
+  if (kinematic && delivering_ && delivering_->swept && delivering_->bodyA == entry->body) {
+    // The sweep found the contact on the way; the body is already at the end of its step, past
+    // it. Stick it where its swept sphere met the other collider.
+    const Quat rotation = world_.getTransform(entry->body)->rotation;
+    const Vec3 centre = delivering_->point + delivering_->normal * rigidbody.sweepRadius_;
+    const Vec3 position = centre - rotation * entry->offset;
+    world_.setVelocity(entry->body, Vec3(0.0f));
+    world_.setTransform(entry->body, position, rotation);
+    entry->transform->setPosition(position);
+    entry->position = entry->transform->position();
+    stopped_.push_back(entry->body);
+  }
+  world_.setKinematic(entry->body, kinematic);
+  entry->dynamic = !kinematic;
+}
+
+void PhysicsSystem::syncTransforms() {
+  sync(/*checkLayers=*/true);
+}
+
+void PhysicsSystem::sync(bool checkLayers) {
+  rebuildQueue_.clear();
+  for (Entry& entry : entries_) {
+    const Transform& transform = *entry.transform;
+    // Most bodies are scene roots (units, arrows in flight): their local pose is their world pose.
+    const bool root = transform.parent() == nullptr;
+    const Vec3 position = root ? transform.localPosition : transform.position();
+    const Quat rotation = !entry.followsRotation ? kIdentity
+                          : root                 ? transform.localRotation
+                                                 : transform.rotation();
+    const Vec3 scale = root ? transform.localScale : transform.lossyScale();
+    // Neither scale nor layer has a change notification; the layer costs a visit to the object,
+    // so ray casts leave it to the step.
+    if (!sameScale(scale, entry.scale) ||
+        (checkLayers && entry.collider->gameObject().layer != entry.layer)) {
+      rebuildQueue_.push_back(entry.collider);
+      continue;
+    }
+    if (position == entry.position && rotation == entry.rotation) continue;
+    world_.setTransform(entry.body, position, rotation);
+    entry.position = position;
+    entry.rotation = rotation;
+  }
+  for (Collider* collider : rebuildQueue_)
+    rebuild(*collider);
+}
+
+void PhysicsSystem::fixedStep(float step) {
+  syncTransforms();
+  world_.step(step);
+
+  for (Entry& entry : entries_) {
+    if (!entry.dynamic) continue;
+    const BodyPose pose = *world_.getTransform(entry.body);
+    Transform& transform = *entry.transform;
+    transform.setPosition(pose.position);
+    if (entry.followsRotation) transform.setRotation(pose.rotation);
+    // Read back: under a parent the round trip is not exact, and the next sync must not take
+    // the difference for a move by code.
+    entry.position = transform.position();
+    entry.rotation = entry.followsRotation ? transform.rotation() : kIdentity;
+  }
+
+  // Callbacks may enable, disable and create colliders, which changes the world's list.
+  const std::vector<ContactBegin> begins = world_.contactBegins();
+  stopped_.clear();
+  for (const ContactBegin& begin : begins) {
+    if (begin.swept && std::find(stopped_.begin(), stopped_.end(), begin.bodyA) != stopped_.end())
+      continue;
+    // A pair whose collider an earlier callback took out of the world is void. Once a pair is
+    // delivered both sides hear of it: colliders are freed at the end of the frame only.
+    Collider* a = colliderOf(begin.bodyA);
+    Collider* b = colliderOf(begin.bodyB);
+    if (!a || !b) continue;
+    delivering_ = &begin;
+    // The world's normal points from B towards A: towards A's side.
+    deliver(*a, *b, begin.point, begin.normal, begin.trigger);
+    deliver(*b, *a, begin.point, -begin.normal, begin.trigger);
+    delivering_ = nullptr;
+  }
+  stopped_.clear();
+}
+
+void PhysicsSystem::deliver(Collider& receiver, Collider& other, const Vec3& point,
+                            const Vec3& normal, bool trigger) {
+  Collision collision;
+  collision.other = &other.gameObject();
+  collision.otherCollider = &other;
+  collision.contacts.push_back({point, normal});
+  if (trigger) {
+    scene_.sendTriggerEnter(receiver.gameObject(), collision);
+  } else {
+    scene_.sendCollisionEnter(receiver.gameObject(), collision);
+  }
+}
+
+std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction,
+                                                 float maxDistance, uint32_t layerMask) {
+  if (autoSyncTransforms) sync(/*checkLayers=*/false);
+  const std::optional<RayHit> hit = world_.raycast(origin, direction, maxDistance, layerMask);
+  if (!hit) return std::nullopt;
+  Collider* collider = colliderOf(hit->body);
+  if (!collider) return std::nullopt;
+  return RaycastHit{hit->point, hit->normal, hit->distance, &collider->gameObject(), collider};
+}
+
+void PhysicsSystem::componentDestroyed(Component& component) {
+  // Colliders leave in onDisable; this catches one freed without it.
+  if (auto* collider = dynamic_cast<Collider*>(&component)) remove(*collider);
+}
+
+}  // namespace platform
