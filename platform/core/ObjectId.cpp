@@ -2,14 +2,16 @@
 
 namespace platform {
 
+// Never destroyed: scenes held by other statics (the prefab library) free their objects during
+// static destruction, after this table would otherwise be gone.
 std::vector<ObjectRegistry::Slot>& ObjectRegistry::slots() {
-  static std::vector<Slot> table;
-  return table;
+  static auto* table = new std::vector<Slot>();
+  return *table;
 }
 
 std::vector<uint32_t>& ObjectRegistry::freeList() {
-  static std::vector<uint32_t> free;
-  return free;
+  static auto* free = new std::vector<uint32_t>();
+  return *free;
 }
 
 ObjectId ObjectRegistry::add(GameObject* object) {
