@@ -44,10 +44,22 @@ def pivot(name, position, children, rotation=None):
 # Roster: name, role, body scale, lives, damage, speed, reach, cost, weapon, ranged, extras.
 # The order is the troop's identity everywhere (store keys, army arrays, troop bands).
 ROSTER = [
-    dict(name="Peasant", lives=60, damage=8, speed=3.6, reach=1.5, cost=10, weapon="club", size=0.9),
-    dict(name="Swordsman", lives=100, damage=14, speed=3.5, reach=1.7, cost=20, weapon="sword", shield=True),
-    dict(name="Spearman", lives=90, damage=13, speed=3.4, reach=2.6, cost=25, weapon="spear"),
-    dict(name="Bowman", lives=60, damage=10, speed=3.3, reach=12.0, cost=30, weapon="bow", ranged=True),
+    # Desert: open from the start.
+    dict(name="Peasant", role="cheap filler", lives=60, damage=8, speed=3.6, reach=1.5, cost=10, weapon="club", size=0.9),
+    dict(name="Swordsman", role="line infantry", lives=100, damage=14, speed=3.5, reach=1.7, cost=20, weapon="sword", shield=True),
+    dict(name="Spearman", role="long reach", lives=90, damage=13, speed=3.4, reach=2.6, cost=25, weapon="spear"),
+    dict(name="Bowman", role="ranged", lives=60, damage=10, speed=3.3, reach=12.0, cost=30, weapon="bow", ranged=True),
+    # Forest.
+    dict(name="ShieldBearer", role="tank", lives=260, damage=7, speed=2.8, reach=1.6, cost=35, weapon="club", shield=True, size=1.1, tower=True),
+    dict(name="Axeman", role="damage dealer", lives=120, damage=26, speed=3.7, reach=1.8, cost=40, weapon="axe"),
+    # Outside.
+    dict(name="Knight", role="heavy shock", lives=300, damage=24, speed=4.2, reach=1.9, cost=70, weapon="sword", shield=True, size=1.2),
+    dict(name="Crossbowman", role="ranged, hard hitting", lives=80, damage=22, speed=3.0, reach=14.0, cost=55, weapon="bow", ranged=True),
+    dict(name="Pikeman", role="reach wall", lives=150, damage=18, speed=3.0, reach=3.4, cost=45, weapon="pike"),
+    # Castle.
+    dict(name="Giant", role="siege brute", lives=900, damage=45, speed=2.6, reach=2.6, cost=160, weapon="club", size=1.9),
+    dict(name="Ballista", role="heavy archer", lives=220, damage=60, speed=1.8, reach=20.0, cost=140, weapon="bow", ranged=True, size=1.3),
+    dict(name="Champion", role="elite", lives=520, damage=40, speed=4.4, reach=2.0, cost=150, weapon="axe", shield=True, size=1.3),
 ]
 
 
@@ -57,6 +69,12 @@ def weapon_parts(kind):
                 part("Guard", "cube", [0, -0.55, -0.05], [0.3, 0.06, 0.06], DARK)]
     if kind == "club":
         return [part("Club", "cylinder", [0, -0.55, 0.3], [0.12, 0.35, 0.12], WOOD, rotation=[90, 0, 0])]
+    if kind == "axe":
+        return [part("Haft", "cylinder", [0, -0.55, 0.35], [0.06, 0.4, 0.06], WOOD, rotation=[90, 0, 0]),
+                part("AxeHead", "cube", [0, -0.42, 0.72], [0.05, 0.35, 0.25], STEEL)]
+    if kind == "pike":
+        return [part("Shaft", "cylinder", [0, -0.5, 0.9], [0.05, 1.5, 0.05], WOOD, rotation=[90, 0, 0]),
+                part("Tip", "cube", [0, -0.5, 2.45], [0.08, 0.08, 0.3], STEEL)]
     if kind == "spear":
         return [part("Shaft", "cylinder", [0, -0.5, 0.6], [0.05, 1.0, 0.05], WOOD, rotation=[90, 0, 0]),
                 part("Tip", "cube", [0, -0.5, 1.62], [0.08, 0.08, 0.25], STEEL)]
@@ -71,7 +89,8 @@ def unit_prefab(troop, enemy):
     arm_children += weapon_parts(troop["weapon"])
     left_children = [part("TeamArmL", "cube", [0, -0.25, 0], [0.14, 0.5, 0.14], [0.5, 0.5, 0.5, 1])]
     if troop.get("shield"):
-        left_children.append(part("TeamShield", "cube", [-0.08, -0.35, 0.15], [0.06, 0.6, 0.5], [0.5, 0.5, 0.5, 1]))
+        shield = [0.06, 1.1, 0.7] if troop.get("tower") else [0.06, 0.6, 0.5]
+        left_children.append(part("TeamShield", "cube", [-0.08, -0.35, 0.15], shield, [0.5, 0.5, 0.5, 1]))
     if ranged:
         left_children.append(part("Bow", "cylinder", [0, -0.45, 0.3], [0.05, 0.6, 0.05], WOOD))
     model_children = [
@@ -106,6 +125,8 @@ def unit_prefab(troop, enemy):
                            "arrowSpawner": name + "/Model/Spawner",
                            "animationArrow": name + "/Model/HandArrow"})
     else:
+        # Contacts need a Rigidbody on one side; a kinematic one follows the navigation.
+        components.append({"type": "Rigidbody", "isKinematic": True, "useGravity": False})
         components.append({"type": "BloodSplash", "bloodSplash": "prefab:Blood"})
     return {
         "name": name, "tag": "Enemy" if enemy else "Knight", "layer": UNIT_LAYER,
