@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/Resources.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
