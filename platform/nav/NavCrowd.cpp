@@ -127,6 +127,14 @@ struct alignas(64) Agent {
   float cornersValidFor = 0.0f;  // distance the agent may move before they are found again
 };
 
+// A destination given since the last update already counts as being planned.
+NavPathStatus reportedStatus(const Agent& a) {
+  if (a.hasDestination && a.destinationDirty && a.status == NavPathStatus::None) {
+    return NavPathStatus::Pending;
+  }
+  return a.status;
+}
+
 struct Search {
   bool active = false;
   uint32_t agent = 0;
@@ -833,11 +841,7 @@ std::optional<glm::vec3> NavCrowd::destination(NavAgentHandle h) const {
 
 NavPathStatus NavCrowd::pathStatus(NavAgentHandle h) const {
   const Agent* a = impl_->find(h);
-  if (!a) return NavPathStatus::None;
-  if (a->hasDestination && a->destinationDirty && a->status == NavPathStatus::None) {
-    return NavPathStatus::Pending;
-  }
-  return a->status;
+  return a ? reportedStatus(*a) : NavPathStatus::None;
 }
 
 std::optional<float> NavCrowd::remainingDistance(NavAgentHandle h) const {
@@ -896,6 +900,17 @@ std::optional<glm::vec3> NavCrowd::velocity(NavAgentHandle h) const {
 bool NavCrowd::isOnMesh(NavAgentHandle h) const {
   const Agent* a = impl_->find(h);
   return a && a->onMesh;
+}
+
+bool NavCrowd::state(NavAgentHandle h, NavAgentState& out) const {
+  const Agent* a = impl_->find(h);
+  if (!a) return false;
+  out.position = a->pos;
+  out.velocity = a->vel;
+  out.remainingDistance = a->hasDestination ? a->remaining : std::numeric_limits<float>::infinity();
+  out.pathStatus = reportedStatus(*a);
+  out.onMesh = a->onMesh;
+  return true;
 }
 
 void NavCrowd::update(float dtSeconds) {

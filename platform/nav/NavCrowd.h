@@ -37,6 +37,20 @@ enum class NavPathStatus {
   Partial,   ///< The destination cannot be reached; the path ends at the nearest reachable point.
 };
 
+/// An agent as of the last update, read in one call (what a component copies back every frame).
+struct NavAgentState {
+  /// Position on the mesh (world units).
+  glm::vec3 position{0.0f};
+  /// Horizontal velocity (units/s).
+  glm::vec3 velocity{0.0f};
+  /// Distance left along the path (world units); infinity while unknown or without destination.
+  float remainingDistance = 0.0f;
+  /// State of the path to the destination.
+  NavPathStatus pathStatus = NavPathStatus::None;
+  /// Whether the agent stands on the mesh.
+  bool onMesh = false;
+};
+
 /// Tuning of a crowd; the defaults fit a battle of units half a unit wide.
 struct NavCrowdSettings {
   /// Longest step update() takes (seconds); longer frames are clamped so agents never tunnel.
@@ -116,6 +130,9 @@ class NavCrowd {
   std::optional<glm::vec3> velocity(NavAgentHandle agent) const;
   /// True while the agent stands on the mesh.
   bool isOnMesh(NavAgentHandle agent) const;
+  /// Position, velocity, remaining distance, path state and mesh contact in one lookup; false
+  /// (and `out` untouched) for a stale handle.
+  bool state(NavAgentHandle agent, NavAgentState& out) const;
 
   /// Advances every enabled agent by `dtSeconds` (clamped to maxStepSeconds).
   void update(float dtSeconds);

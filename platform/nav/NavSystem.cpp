@@ -1,0 +1,420 @@
+#include "platform/nav/NavSystem.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Terrain.h"
+#include "platform/core/Transform.h"
+#include "platform/nav/NavGeometry.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/BoxCollider.h"
+
+namespace platform {
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// A transform that moved further than this (world units, horizontally) from where the system put
+// it was moved by code: the agent is put back on the mesh there.
+constexpr float kMovedByCodeSq = 1e-3f * 1e-3f;
+// Slower than this (world units/s) the agent is shuffling, not walking: it keeps its heading.
+constexpr float kTurnMinSpeedSq = 0.1f * 0.1f;
+constexpr float kPi = 3.14159265358979f;
+// The navmesh follows gentle terrain to within about 0.2 units; a terrain further above or below
+// the mesh point is not what the agent stands on (it is on a box standing on the terrain).
+constexpr float kTerrainSnapHeight = 0.3f;
+// Bakes kept in memory across scenes (a battle scene loaded again takes its mesh from here).
+constexpr size_t kMemoryCacheSize = 4;
+
+struct MeshCache {
+  std::vector<std::pair<uint64_t, std::shared_ptr<const NavMesh>>> meshes;  // most recent last
+  std::optional<std::string> directory;  // overrides the default directory when set
+};
+
+MeshCache& meshCache() {
+  static MeshCache cache;
+  return cache;
+}
+
+std::shared_ptr<const NavMesh> cachedMesh(uint64_t hash) {
+  auto& meshes = meshCache().meshes;
+  for (auto it = meshes.begin(); it != meshes.end(); ++it) {
+    if (it->first != hash) continue;
+    auto entry = *it;
+    meshes.erase(it);
+    meshes.push_back(entry);
+    return entry.second;
+  }
+  return nullptr;
+}
+
+void keepMesh(uint64_t hash, std::shared_ptr<const NavMesh> mesh) {
+  auto& meshes = meshCache().meshes;
+  if (meshes.size() >= kMemoryCacheSize) meshes.erase(meshes.begin());
+  meshes.emplace_back(hash, std::move(mesh));
+}
+
+std::string cacheFileFor(uint64_t hash) {
+  const std::string directory = NavSystem::cacheDirectory();
+  if (directory.empty()) return {};
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) return {};  // no cache file: only costs the next load a bake
+  char name[32];
+  std::snprintf(name, sizeof(name), "%016llx.bin", static_cast<unsigned long long>(hash));
+  return (std::filesystem::path(directory) / name).string();
+}
+
+// A box collider as a closed box turned and scaled with its object.
+void appendBox(NavGeometry& geometry, const BoxCollider& box) {
+  NavGeometry local;
+  const Vec3 half = box.size() * 0.5f;
+  local.addBox(box.center() - half, box.center() + half);
+  const Mat4 toWorld = box.transform().localToWorldMatrix();
+  for (glm::vec3& v : local.vertices)
+    v = Vec3(toWorld * Vec4(v, 1.0f));
+  // A mirroring scale turns the faces inside out; Recast walks only on up-facing ones.
+  if (glm::determinant(glm::mat3(toWorld)) < 0.0f) {
+    for (size_t i = 0; i + 2 < local.indices.size(); i += 3) {
+      std::swap(local.indices[i + 1], local.indices[i + 2]);
+    }
+  }
+  geometry.append(local);
+}
+
+NavAgentParams paramsOf(const NavMeshAgent& agent) {
+  NavAgentParams p;
+  p.radius = std::max(agent.radius, 0.01f);
+  p.height = std::max(agent.height, 0.01f);
+  p.speed = std::max(agent.speed, 0.0f);
+  p.acceleration = std::max(agent.acceleration, 0.0f);
+  p.stoppingDistance = std::max(agent.stoppingDistance, 0.0f);
+  return p;
+}
+
+bool sameParams(const NavAgentParams& a, const NavAgentParams& b) {
+  return a.radius == b.radius && a.height == b.height && a.speed == b.speed &&
+         a.acceleration == b.acceleration && a.stoppingDistance == b.stoppingDistance;
+}
+
+// Transform::position() without the call for the common root object.
+Vec3 worldPosition(const Transform& t) {
+  return t.parent() ? t.position() : t.localPosition;
+}
+
+float distSqXZ(const Vec3& a, const Vec3& b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return dx * dx + dz * dz;
+}
+
+}  // namespace
+
+NavSystem::NavSystem(Scene& scene) : scene_(scene) {}
+
+NavSystem::~NavSystem() {
+  // Agents outliving the system (scene teardown order) must not call back into it.
+  for (Entry& e : entries_) {
+    e.agent->slot_ = -1;
+    e.agent->system_ = nullptr;
+  }
+}
+
+std::string NavSystem::defaultCacheDirectory() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg) return (std::filesystem::path(xdg) / "ironfield" / "nav").string();
+  const char* home = std::getenv("HOME");
+  if (home && *home) return (std::filesystem::path(home) / ".cache" / "ironfield" / "nav").string();
+  return {};
+}
+
+void NavSystem::setCacheDirectory(const std::string& directory) {
+  meshCache().directory = directory;
+}
+
+std::string NavSystem::cacheDirectory() {
+  const auto& directory = meshCache().directory;
+  return directory ? *directory : defaultCacheDirectory();
+}
+
+void NavSystem::clearMemoryCache() {
+  meshCache().meshes.clear();
+}
+
+bool NavSystem::ensureMesh() {
+  const uint64_t version = scene_.tagVersion(kGroundTag);
+  if (groundChecked_ && version == groundVersion_) return mesh_ != nullptr;
+  groundChecked_ = true;
+  groundVersion_ = version;
+
+  NavGeometry geometry;
+  std::vector<HeightField> fields;
+  for (GameObject* ground : scene_.findWithTag(kGroundTag)) {
+    for (const Terrain* terrain : ground->getComponents<Terrain>()) {
+      HeightField f;
+      f.corner = terrain->minCorner();
+      f.spacing = terrain->spacing();
+      f.resolution = std::max(terrain->resolution, 2);
+      // One read of the samples: per-sample reads of a terrain with explicit heights re-check
+      // its whole height cache every time.
+      f.samples = terrain->samples();
+      // The same triangles as Terrain::triangles(), from the copied samples.
+      const int n = f.resolution;
+      const auto base = static_cast<uint32_t>(geometry.vertices.size());
+      for (int iz = 0; iz < n; ++iz) {
+        for (int ix = 0; ix < n; ++ix) {
+          geometry.vertices.emplace_back(
+              f.corner.x + static_cast<float>(ix) * f.spacing.x,
+              f.corner.y + f.samples[static_cast<size_t>(iz) * static_cast<size_t>(n) +
+                                     static_cast<size_t>(ix)],
+              f.corner.z + static_cast<float>(iz) * f.spacing.y);
+        }
+      }
+      const auto columns = static_cast<uint32_t>(n);
+      for (uint32_t iz = 0; iz + 1 < columns; ++iz) {
+        for (uint32_t ix = 0; ix + 1 < columns; ++ix) {
+          const uint32_t i0 = base + iz * columns + ix, i1 = i0 + 1, i2 = i0 + columns, i3 = i2 + 1;
+          geometry.indices.insert(geometry.indices.end(), {i0, i2, i1, i1, i2, i3});
+        }
+      }
+      fields.push_back(std::move(f));
+    }
+    for (const BoxCollider* box : ground->getComponents<BoxCollider>()) {
+      if (box->isActiveAndEnabled() && !box->isTrigger()) appendBox(geometry, *box);
+    }
+  }
+
+  if (geometry.triangleCount() == 0) {
+    if (!warnedNoGround_) {
+      warnedNoGround_ = true;
+      spdlog::warn(
+          "navigation: scene \"{}\" has no walkable ground (an active object tagged \"{}\" with "
+          "a Terrain or a BoxCollider); its agents stay where they are",
+          scene_.name(), kGroundTag);
+    }
+    return mesh_ != nullptr;
+  }
+
+  const uint64_t hash = NavMeshBuilder::hash(geometry, bakeSettings);
+  if (mesh_ && hash == bakeHash_) {
+    heightFields_ = std::move(fields);
+    return true;
+  }
+  std::shared_ptr<const NavMesh> mesh = cachedMesh(hash);
+  if (!mesh) {
+    NavMeshResult result = NavMeshBuilder::bakeCached(geometry, bakeSettings, cacheFileFor(hash));
+    if (!result.ok()) {
+      spdlog::error("navigation: the navmesh of scene \"{}\" could not be baked: {}", scene_.name(),
+                    result.error);
+      return mesh_ != nullptr;
+    }
+    mesh = std::move(result.mesh);
+    keepMesh(hash, mesh);
+  }
+  mesh_ = std::move(mesh);
+  bakeHash_ = hash;
+  heightFields_ = std::move(fields);
+  crowd_ = std::make_unique<NavCrowd>(mesh_, crowdSettings);
+  for (Entry& e : entries_)
+    addToCrowd(e);
+  return true;
+}
+
+float NavSystem::groundHeight(float x, float z, float meshHeight) const {
+  for (const HeightField& f : heightFields_) {
+    // Bilinear between samples, as Terrain::heightAt.
+    const float gx = (x - f.corner.x) / f.spacing.x;
+    const float gz = (z - f.corner.z) / f.spacing.y;
+    const int last = f.resolution - 1;
+    if (!(gx >= 0.0f && gz >= 0.0f && gx <= static_cast<float>(last) &&
+          gz <= static_cast<float>(last))) {
+      continue;
+    }
+    const int ix = std::min(static_cast<int>(gx), last - 1);
+    const int iz = std::min(static_cast<int>(gz), last - 1);
+    const float fx = gx - static_cast<float>(ix), fz = gz - static_cast<float>(iz);
+    const float* row =
+        f.samples.data() + static_cast<size_t>(iz) * static_cast<size_t>(f.resolution);
+    const float a = row[ix], b = row[ix + 1];
+    const float c = row[ix + f.resolution], d = row[ix + f.resolution + 1];
+    const float h =
+        f.corner.y + (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fz;
+    // Far from the mesh the agent walks on something else (a box standing on the terrain).
+    if (std::fabs(h - meshHeight) <= kTerrainSnapHeight) return h;
+  }
+  return meshHeight;
+}
+
+void NavSystem::attach(NavMeshAgent& agent) {
+  assert(agent.slot_ < 0 && "agent attached twice");
+  agent.slot_ = static_cast<int32_t>(entries_.size());
+  Entry& e = entries_.emplace_back();
+  e.agent = &agent;
+  e.transform = &agent.transform();
+  e.written = e.transform->position();
+  e.grounded = false;
+  if (crowd_) addToCrowd(e);
+}
+
+void NavSystem::detach(NavMeshAgent& agent) {
+  if (agent.slot_ < 0) return;
+  const auto slot = static_cast<size_t>(agent.slot_);
+  if (crowd_) crowd_->removeAgent(entries_[slot].handle);
+  if (slot + 1 != entries_.size()) {
+    entries_[slot] = entries_.back();
+    entries_[slot].agent->slot_ = static_cast<int32_t>(slot);
+  }
+  entries_.pop_back();
+  agent.slot_ = -1;
+  agent.velocity_ = Vec3(0.0f);
+  agent.hasPath_ = false;
+  agent.onNavMesh_ = false;
+}
+
+void NavSystem::addToCrowd(Entry& e) {
+  NavMeshAgent& agent = *e.agent;
+  e.applied = paramsOf(agent);
+  e.appliedStopped = agent.isStopped;
+  e.written = worldPosition(*e.transform);
+  e.grounded = false;
+  e.handle = crowd_->addAgent(e.written, e.applied);
+  if (agent.isStopped) crowd_->setStopped(e.handle, true);
+  e.hasForwarded = false;
+  if (agent.hasDestination_) forward(e, agent.destination_);
+  agent.onNavMesh_ = crowd_->isOnMesh(e.handle);
+}
+
+void NavSystem::forward(Entry& e, const Vec3& destination) {
+  if (!e.hasForwarded) {
+    // A new path: nothing is known about it until the next update.
+    e.agent->remaining_ = kInfinity;
+    e.agent->hasPath_ = true;
+  }
+  crowd_->setDestination(e.handle, destination);
+  e.forwarded = destination;
+  e.hasForwarded = true;
+}
+
+void NavSystem::destinationSet(NavMeshAgent& agent) {
+  if (!crowd_) return;
+  Entry& e = entries_[static_cast<size_t>(agent.slot_)];
+  const Vec3 d = agent.destination_ - e.forwarded;
+  constexpr float kThresholdSq =
+      NavMeshAgent::kDestinationThreshold * NavMeshAgent::kDestinationThreshold;
+  if (e.hasForwarded && glm::dot(d, d) <= kThresholdSq) return;
+  forward(e, agent.destination_);
+}
+
+void NavSystem::pathReset(NavMeshAgent& agent) {
+  if (!crowd_) return;
+  Entry& e = entries_[static_cast<size_t>(agent.slot_)];
+  crowd_->resetPath(e.handle);
+  e.hasForwarded = false;
+}
+
+void NavSystem::afterUpdate(float deltaTime) {
+  if (entries_.empty()) return;
+  ensureMesh();  // O(1) unless the ground changed
+  if (!crowd_) return;
+  const float step = deltaTime > 0.0f ? std::min(deltaTime, kMaxStepSeconds) : 0.0f;
+
+  // Fields game code changed since the last update, and objects it moved.
+  for (Entry& e : entries_) {
+    const NavMeshAgent& agent = *e.agent;
+    const NavAgentParams params = paramsOf(agent);
+    if (!sameParams(params, e.applied)) {
+      crowd_->setParams(e.handle, params);
+      e.applied = params;
+    }
+    if (agent.isStopped != e.appliedStopped) {
+      crowd_->setStopped(e.handle, agent.isStopped);
+      e.appliedStopped = agent.isStopped;
+    }
+    const Vec3 at = worldPosition(*e.transform);
+    if (distSqXZ(at, e.written) > kMovedByCodeSq) {
+      crowd_->warp(e.handle, at);
+      e.written = at;
+      e.grounded = false;
+    }
+  }
+
+  if (step > 0.0f) crowd_->update(step);
+
+  Turn turn;
+  for (Entry& e : entries_)
+    readBack(e, step, turn);
+}
+
+void NavSystem::readBack(Entry& e, float step, Turn& turn) {
+  NavMeshAgent& agent = *e.agent;
+  NavAgentState state;
+  if (!crowd_->state(e.handle, state) || !state.onMesh) {
+    // Off the mesh the agent does not move; the object stays where it is.
+    agent.onNavMesh_ = false;
+    agent.velocity_ = Vec3(0.0f);
+    agent.hasPath_ = false;
+    return;
+  }
+  const Vec3 p = state.position;
+  const Vec3 v = state.velocity;
+  agent.onNavMesh_ = true;
+  agent.velocity_ = v;
+  agent.remaining_ = state.remainingDistance;
+  agent.hasPath_ = state.pathStatus != NavPathStatus::None;
+
+  Transform& t = *e.transform;
+  if (!e.grounded || p.x != e.written.x || p.z != e.written.z) {
+    const Vec3 ground{p.x, groundHeight(p.x, p.z, p.y), p.z};
+    if (t.parent()) {
+      t.setPosition(ground);
+    } else {
+      t.localPosition = ground;
+    }
+    e.written = ground;
+    e.grounded = true;
+  }
+
+  // Face the walking direction; a stopped agent, or one in reach of its destination, leaves the
+  // heading to game code (a unit striking turns itself to its target).
+  if (step <= 0.0f || agent.isStopped || agent.angularSpeed <= 0.0f) return;
+  const float speedSq = v.x * v.x + v.z * v.z;
+  if (speedSq < kTurnMinSpeedSq || !(agent.remaining_ > agent.stoppingDistance)) return;
+  const Quat rotation = t.parent() ? t.rotation() : t.localRotation;
+  const Vec3 forward = rotation * kForward;
+  const float forwardSq = forward.x * forward.x + forward.z * forward.z;
+  if (forwardSq < 1e-6f) return;  // looking straight up or down: no heading to turn
+  // Yaw from the heading to the velocity as cosine and sine (yaw +90° turns +z onto +x), turned
+  // by at most angularSpeed × step; no trigonometry for the common small turns.
+  const float norm = 1.0f / std::sqrt(forwardSq * speedSq);
+  float cosTurn = (forward.x * v.x + forward.z * v.z) * norm;
+  const float sinTurn = (forward.z * v.x - forward.x * v.z) * norm;
+  if (cosTurn > 0.0f && std::fabs(sinTurn) < 1e-5f) return;  // already facing it
+  if (agent.angularSpeed != turn.angularSpeed) {
+    turn.angularSpeed = agent.angularSpeed;
+    const float maxTurn = agent.angularSpeed * (kPi / 180.0f) * step;
+    turn.cosMax = maxTurn >= kPi ? -1.0f : std::cos(maxTurn);
+  }
+  cosTurn = std::clamp(std::max(cosTurn, turn.cosMax), -1.0f, 1.0f);
+  // Half-angle rotation about +y.
+  const float halfCos = std::sqrt((1.0f + cosTurn) * 0.5f);
+  const float halfSin = std::copysign(std::sqrt((1.0f - cosTurn) * 0.5f), sinTurn);
+  const Quat turned = glm::normalize(Quat(halfCos, 0.0f, halfSin, 0.0f) * rotation);
+  if (t.parent()) {
+    t.setRotation(turned);
+  } else {
+    t.localRotation = turned;
+  }
+}
+
+}  // namespace platform
