@@ -42,7 +42,7 @@ void BM_BattlefieldFrame(benchmark::State& state) {
     return;
   }
   const int units = static_cast<int>(state.range(0));
-  RenderSettings settings;
+  RendererSettings settings;
   settings.msaaSamples = static_cast<int>(state.range(1));
   g.renderer->setSettings(settings);
   RenderFrame frame = scenes::battlefield(*g.renderer, units, kSize);

@@ -78,12 +78,14 @@ void DrawBatcher::build(const std::vector<MeshDraw>& draws, const Frustum& view,
   instances_.clear();
   opaque_.clear();
   transparent_.clear();
+  outline_.clear();
   shadow_.resize(cascades.size());
   for (auto& list : shadow_)
     list.clear();
   culled_ = 0;
 
   order_.clear();
+  outlineOrder_.clear();
   byDistance_.clear();
   for (std::size_t i = 0; i < draws.size(); ++i) {
     Resolved& r = resolved_[i];
@@ -103,12 +105,15 @@ void DrawBatcher::build(const std::vector<MeshDraw>& draws, const Frustum& view,
     }
     if (draws[i].material.shader == ShaderKind::Standard) {
       order_.push_back(static_cast<std::uint32_t>(i));
+    } else if (draws[i].material.shader == ShaderKind::Outline) {
+      outlineOrder_.push_back(static_cast<std::uint32_t>(i));
     } else {
       const glm::vec3 d = r.center - eye;
       byDistance_.emplace_back(glm::dot(d, d), static_cast<std::uint32_t>(i));
     }
   }
   appendGrouped(draws, order_, false, opaque_);
+  appendGrouped(draws, outlineOrder_, true, outline_);
 
   // Farthest first; equal distances keep list order so the result does not flicker.
   std::stable_sort(byDistance_.begin(), byDistance_.end(),

@@ -1,7 +1,7 @@
 #pragma once
 // Turns a frame's mesh draws into instanced batches: culled against the view, opaque draws of one
-// mesh and texture merged into one batch, transparent draws ordered back to front, and shadow
-// casters listed per cascade. No GL here; the renderer uploads `instances` once per frame.
+// mesh and texture merged into one batch (outline shells likewise), transparent draws ordered back
+// to front, and shadow casters listed per cascade. No GL here; the renderer uploads `instances` once per frame.
 
 #include <array>
 #include <cstdint>
@@ -64,6 +64,8 @@ class DrawBatcher {
   const std::vector<DrawBatch>& opaque() const { return opaque_; }
   /// Back to front; consecutive draws of one mesh and texture share a batch.
   const std::vector<DrawBatch>& transparent() const { return transparent_; }
+  /// Outline shells, one per mesh level.
+  const std::vector<DrawBatch>& outline() const { return outline_; }
   /// Casters per cascade.
   const std::vector<std::vector<DrawBatch>>& shadow() const { return shadow_; }
   /// Draws left out because they were outside the view (or their mesh was gone).
@@ -89,10 +91,12 @@ class DrawBatcher {
   std::vector<InstanceData> instances_;
   std::vector<DrawBatch> opaque_;
   std::vector<DrawBatch> transparent_;
+  std::vector<DrawBatch> outline_;
   std::vector<std::vector<DrawBatch>> shadow_;
   int culled_ = 0;
   // Scratch kept between frames to avoid reallocating.
   std::vector<std::uint32_t> order_;
+  std::vector<std::uint32_t> outlineOrder_;
   std::vector<std::uint32_t> groupOf_;
   std::vector<std::uint32_t> groupCount_;
   std::unordered_map<std::uint64_t, std::uint32_t> groupIndex_;

@@ -131,6 +131,14 @@ void RenderContext::setOffscreenSize(glm::ivec2 size) {
   if (offscreen_) offscreenSize_ = glm::max(size, glm::ivec2(1));
 }
 
+void RenderContext::setScreenSaverAllowed(bool allowed) {
+  if (allowed) {
+    SDL_EnableScreenSaver();
+  } else {
+    SDL_DisableScreenSaver();
+  }
+}
+
 std::string RenderContext::describe() const {
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

@@ -58,6 +58,8 @@ class RenderContext {
   int vsync() const { return vsync_; }
   /// Changes the offscreen size (pixels); a window's size is the user's.
   void setOffscreenSize(glm::ivec2 size);
+  /// Lets the screen saver and display sleep run, or holds them off while the game plays.
+  void setScreenSaverAllowed(bool allowed);
 
   /// GL_VERSION and GL_RENDERER strings, for the log and bug reports.
   std::string describe() const;

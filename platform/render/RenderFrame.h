@@ -69,9 +69,13 @@ struct FogSettings {
 enum class ShaderKind {
   Standard,            ///< lit by the light and ambient, casts and receives shadows, opaque
   UnlitAlphaWithFade,  ///< colour × texture, alpha-blended, no lighting or shadow
+  /// Flat opaque colour on back faces only, no shadow: a slightly enlarged copy of a mesh drawn
+  /// this way rings the original with its colour (an inverted-hull outline).
+  Outline,
 };
 
-/// The shader with this material name ("Standard", "Unlit/UnlitAlphaWithFade"), nullopt if unknown.
+/// The shader with this material name ("Standard", "Unlit/UnlitAlphaWithFade"), nullopt if unknown
+/// (outlines are not a material of their own).
 std::optional<ShaderKind> shaderFromName(std::string_view name);
 
 /// Surface of a mesh draw.
@@ -90,7 +94,7 @@ struct MeshDraw {
 };
 
 /// A round soft camera-facing particle.
-struct Particle {
+struct BillboardParticle {
   glm::vec3 position{0.0f};
   float size = 1.0f;  ///< world units across
   glm::vec4 color{1.0f};
@@ -161,7 +165,7 @@ struct RenderFrame {
   FogSettings fog;
   ShadowSettings shadows;
   std::vector<MeshDraw> meshes;
-  std::vector<Particle> particles;
+  std::vector<BillboardParticle> particles;
   std::vector<WorldBar> bars;
   std::vector<UiElement> ui;
 };

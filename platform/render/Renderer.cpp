@@ -177,7 +177,7 @@ struct BarInstance {
 
 struct Renderer::Impl {
   RenderContext& context;
-  RenderSettings settings;
+  RendererSettings settings;
   bool ready = false;
   int maxSamples = 0;
   float maxAnisotropy = 1.0f;  // 1: not supported
@@ -512,7 +512,7 @@ struct Renderer::Impl {
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     particleScratch.clear();
     for (const auto& [distance, index] : particleOrder) {
-      const Particle& p = frame.particles[index];
+      const BillboardParticle& p = frame.particles[index];
       particleScratch.push_back({glm::vec4(p.position, p.size), p.color});
     }
     glBindVertexArray(particleVao);
@@ -672,6 +672,16 @@ struct Renderer::Impl {
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
     glActiveTexture(GL_TEXTURE0 + kMaterialUnit);
     drawBatches(batcher.opaque(), true, true);
+
+    // Outline shells show only their inside faces: around the original mesh they peek out as a rim.
+    if (!batcher.outline().empty()) {
+      glCullFace(GL_FRONT);
+      unlit.use();
+      unlit.set("uViewProjection", viewProjection);
+      glBindTexture(GL_TEXTURE_2D, whiteTexture);
+      drawBatches(batcher.outline(), false, true);
+      glCullFace(GL_BACK);
+    }
 
     // The sky fills only what the opaque pass left empty.
     glDisable(GL_CULL_FACE);
@@ -834,6 +844,10 @@ bool Renderer::ready() const {
   return impl_->ready;
 }
 
+RenderContext& Renderer::context() const {
+  return impl_->context;
+}
+
 MeshHandle Renderer::createMesh(const MeshData& data) {
   if (data.vertices.empty() || data.indices.empty() || !data.valid()) {
     spdlog::warn("mesh with {} vertices and {} indices is not valid; not uploaded",
@@ -985,7 +999,7 @@ glm::ivec2 Renderer::textureSize(TextureHandle handle) const {
   return slot != nullptr ? slot->size : glm::ivec2(0);
 }
 
-void Renderer::setSettings(const RenderSettings& settings) {
+void Renderer::setSettings(const RendererSettings& settings) {
   Impl& r = *impl_;
   const bool samplingChanged = settings.textureReduction != r.settings.textureReduction ||
                                settings.anisotropic != r.settings.anisotropic;
@@ -998,7 +1012,7 @@ void Renderer::setSettings(const RenderSettings& settings) {
   }
 }
 
-const RenderSettings& Renderer::settings() const {
+const RendererSettings& Renderer::settings() const {
   return impl_->settings;
 }
 

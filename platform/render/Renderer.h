@@ -25,7 +25,7 @@ enum class AnisotropicFiltering {
 };
 
 /// Quality settings that hold across frames.
-struct RenderSettings {
+struct RendererSettings {
   int msaaSamples = 4;       ///< 0, 2, 4 or 8; more than the driver offers is clamped
   int textureReduction = 0;  ///< texture quality: each step halves the resolution shown
   AnisotropicFiltering anisotropic = AnisotropicFiltering::On;
@@ -66,6 +66,8 @@ class Renderer {
 
   /// False when the shaders could not be built (the reason is logged); render() then only clears.
   bool ready() const;
+  /// The context drawn into.
+  RenderContext& context() const;
 
   /// Uploads a mesh; the empty handle when the mesh data is invalid.
   MeshHandle createMesh(const MeshData& mesh);
@@ -93,9 +95,9 @@ class Renderer {
   glm::ivec2 textureSize(TextureHandle texture) const;
 
   /// Applies quality settings; multisample buffers are rebuilt on the next frame.
-  void setSettings(const RenderSettings& settings);
+  void setSettings(const RendererSettings& settings);
   /// The settings in force.
-  const RenderSettings& settings() const;
+  const RendererSettings& settings() const;
   /// Most multisample samples the driver offers.
   int maxMsaaSamples() const;
 

@@ -97,6 +97,29 @@ TEST_F(DrawBatcherTest, TransparentDrawsComeBackToFront) {
   EXPECT_TRUE(batcher.opaque().empty());
 }
 
+TEST_F(DrawBatcherTest, OutlineShellsBatchByMeshApartFromTheLitPassAndNeverCast) {
+  CameraView camera;
+  ShadowSettings settings;
+  settings.cascades = 0;
+  std::vector<MeshDraw> draws;
+  for (int i = 0; i < 40; ++i) {
+    draws.push_back(drawAt(1 + i % 2, {i * 0.1f, 0, 10}, ShaderKind::Outline));
+    draws.back().material.color = {1, 0, 0, 1};
+  }
+  draws.push_back(drawAt(1, {0, 0, 12}));
+  batcher.prepare(draws, resolveMesh, resolveTexture);
+  const auto cascades = computeShadowCascades(camera, 1.0f, settings, {0, -1, 0.2f},
+                                              batcher.casterBounds());
+  build(draws, cascades);
+  EXPECT_EQ(slots(batcher.outline()), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(batcher.outline()[0].instanceCount, 20u);
+  EXPECT_EQ(slots(batcher.opaque()), std::vector<std::uint32_t>{1});
+  EXPECT_TRUE(batcher.transparent().empty());
+  ASSERT_EQ(batcher.shadow().size(), 1u);
+  ASSERT_EQ(batcher.shadow()[0].size(), 1u);
+  EXPECT_EQ(batcher.shadow()[0][0].instanceCount, 1u);  // the lit sphere alone
+}
+
 TEST_F(DrawBatcherTest, DrawsOutsideTheViewOrWithAStaleMeshAreCulled) {
   std::vector<MeshDraw> draws = {drawAt(1, {0, 0, 10}), drawAt(1, {0, 0, -10}),
                                  drawAt(1, {0, 0, 200}), drawAt(9, {0, 0, 10})};

@@ -56,7 +56,7 @@ class RendererTest : public ::testing::Test {
       GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << *skipReason
                    << " (these tests need Mesa's llvmpipe or a GPU; SDL_VIDEODRIVER=offscreen)";
     }
-    renderer->setSettings(RenderSettings{});
+    renderer->setSettings(RendererSettings{});
   }
 
   Image render(const RenderFrame& frame) {
@@ -414,7 +414,7 @@ TEST_F(RendererTest, MultisamplingSmoothsEdges) {
                               placed({0, 0, 5}, glm::vec3(3), 0, 30), {1, 1, 1, 1},
                               ShaderKind::UnlitAlphaWithFade));
   auto partialPixels = [&](int samples) {
-    RenderSettings settings;
+    RendererSettings settings;
     settings.msaaSamples = samples;
     renderer->setSettings(settings);
     const Image image = render(frame);
@@ -441,7 +441,7 @@ TEST_F(RendererTest, TextureReductionShowsAHalfSizeMip) {
   shown.image->sprite = texture;
   frame.ui.push_back(shown);
   auto contrast = [&](int reduction) {
-    RenderSettings settings;
+    RendererSettings settings;
     settings.textureReduction = reduction;
     renderer->setSettings(settings);
     const Image image = render(frame);

@@ -1,0 +1,66 @@
+#include "platform/render/RenderPreview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/GameObject.h"
+#include "platform/render/CameraMath.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/ui/Sprite.h"
+
+namespace platform {
+
+Image renderPreview(const GameObject& root, glm::ivec2 size, const PreviewOptions& options) {
+  SceneRenderer* sceneRenderer = SceneRenderer::active();
+  if (sceneRenderer == nullptr || size.x <= 0 || size.y <= 0) return {};
+  RenderFrame frame;
+  // At the origin, unturned, at its own scale: a unit looks the same whatever it is placed at.
+  const glm::mat4 rootWorld = glm::scale(glm::mat4(1.0f), root.transform().localScale);
+  WorldBox box;
+  sceneRenderer->appendMeshes(root, rootWorld, -1, frame.meshes, &box);
+  if (box.empty) {
+    const glm::u8vec4 background(glm::clamp(options.background, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return Image::filled(size.x, size.y, background);
+  }
+
+  const glm::vec3 center = (box.low + box.high) * 0.5f;
+  const float radius = std::max(glm::length(box.high - box.low) * 0.5f, 1e-3f);
+  const float yaw = glm::radians(options.yawDegrees);
+  const float pitch = glm::radians(options.pitchDegrees);
+  const glm::vec3 toCamera(std::sin(yaw) * std::cos(pitch), std::sin(pitch),
+                           std::cos(yaw) * std::cos(pitch));
+  // The sphere around the model fits the narrower of the two fields of view.
+  const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+  const float halfVertical = glm::radians(std::clamp(options.fovDegrees, 5.0f, 120.0f)) * 0.5f;
+  const float halfNarrow = std::min(halfVertical, std::atan(std::tan(halfVertical) * aspect));
+  const float distance = radius / std::sin(halfNarrow) * 1.02f;
+  frame.camera.position = center + toCamera * distance;
+  frame.camera.rotation = lookAlong(-toCamera);
+  frame.camera.fovDegrees = options.fovDegrees;
+  frame.camera.nearPlane = std::max(distance - radius * 1.5f, distance * 0.01f);
+  frame.camera.farPlane = distance + radius * 2.0f;
+  frame.camera.viewport = size;
+  frame.light.direction = options.lightDirection;
+  frame.ambient = options.ambient;
+  frame.sky.enabled = false;
+  frame.sky.clearColor = options.background;
+  frame.fog.enabled = false;
+  frame.shadows.enabled = false;
+  return sceneRenderer->renderer().renderToImage(frame, size);
+}
+
+std::shared_ptr<ui::Sprite> renderPreviewSprite(const GameObject& root, glm::ivec2 size,
+                                                const std::string& name,
+                                                const PreviewOptions& options) {
+  Image image = renderPreview(root, size, options);
+  if (image.empty()) return nullptr;
+  ui::SpritePixels pixels;
+  pixels.width = image.width;
+  pixels.height = image.height;
+  pixels.rgba = std::move(image.rgba);
+  return ui::makeSprite(name, std::move(pixels));
+}
+
+}  // namespace platform
