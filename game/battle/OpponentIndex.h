@@ -1,0 +1,53 @@
+#pragma once
+// Nearest active object of a tag, exactly as a walk over the tag query would find it (strictly
+// smaller straight-line distance wins, ties go to the earlier object in creation order), but through
+// a uniform grid rebuilt once per frame, so thousands of units can search at once.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/SceneSystem.h"
+
+namespace platform {
+class Scene;
+class GameObject;
+}  // namespace platform
+
+namespace game {
+
+/// Per-scene spatial index of the tagged units.
+class OpponentIndex : public platform::SceneSystem {
+ public:
+  explicit OpponentIndex(platform::Scene& scene) : scene_(scene) {}
+
+  /// The nearest active object tagged `tag` to `from`, or nullptr.
+  platform::GameObject* nearest(const std::string& tag, const platform::Vec3& from);
+  /// The same by walking the whole tag query (reference for tests and small counts).
+  static platform::GameObject* nearestByScan(platform::Scene& scene, const std::string& tag,
+                                             const platform::Vec3& from);
+
+  /// Grid cell size, world units.
+  static constexpr float kCellSize = 4.0f;
+
+ private:
+  struct Entry {
+    platform::Vec3 position;
+    platform::GameObject* object;
+    int order;  // position in the tag query
+  };
+  struct Grid {
+    uint64_t frame = ~0ull;
+    uint64_t version = ~0ull;
+    int minX = 0, minZ = 0, width = 0, depth = 0;
+    std::vector<int> cellStart;  // width*depth + 1 offsets into entries
+    std::vector<Entry> entries;  // sorted by cell, then order
+  };
+  Grid& gridFor(const std::string& tag);
+
+  platform::Scene& scene_;
+  std::unordered_map<std::string, Grid> grids_;
+};
+
+}  // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+// Paints a unit's team parts in its side's colour, following its tag, so one template serves both
+// sides and a converted unit changes colour with its tag.
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace game {
+
+/// Colours every MeshRenderer below the object whose name starts with "Team".
+class TeamPaint : public platform::Behaviour {
+ public:
+  platform::Color knightColor{0.16f, 0.38f, 0.95f, 1.0f};
+  platform::Color enemyColor{0.86f, 0.16f, 0.12f, 1.0f};
+
+  template <class V>
+  void visit(V& v) {
+    v("knightColor", knightColor);
+    v("enemyColor", enemyColor);
+  }
+
+  /// Repaints now for the current tag.
+  void repaint();
+
+ protected:
+  void awake() override { repaint(); }
+  void lateUpdate() override;
+
+ private:
+  std::string paintedTag_;
+};
+
+}  // namespace game

@@ -1,0 +1,202 @@
+#include "game/battle/Unit.h"
+
+#include <cmath>
+
+#include "game/battle/Archer.h"
+#include "game/battle/OpponentIndex.h"
+#include "game/battle/WalkArea.h"
+#include "game/data/StoreKeys.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/fx/AudioSource.h"
+#include "platform/fx/ParticleSystem.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/scene/SceneRendering.h"
+#include "platform/store/PrefsStore.h"
+#include "platform/time/Scheduler.h"
+#include "platform/ui/Slider.h"
+
+namespace game {
+
+using platform::GameObject;
+using platform::Transform;
+using platform::Vec3;
+
+namespace {
+const char* const kAttacking = "Attacking";
+
+// The point the health bar and labels face: along the line from the camera through the object.
+bool billboardTarget(const platform::Scene& scene, const Vec3& position, Vec3& out) {
+  const platform::Camera* camera = platform::Camera::main(scene);
+  if (!camera) return false;
+  out = 2.0f * position - camera->transform().position();
+  return true;
+}
+}  // namespace
+
+void Unit::start() {
+  source.reset(getComponent<platform::AudioSource>());
+  maxAlliesPerEnemy = 1;
+  agent.reset(getComponent<platform::NavMeshAgent>());
+  animator.reset(getComponent<platform::Animator>());
+  if (Transform* h = transform().find("Health")) {
+    health.reset(&h->gameObject());
+    if (Transform* bar = h->find("Healthbar")) healthbar.reset(&bar->gameObject());
+    h->gameObject().setActive(false);
+  }
+  if (healthbar) {
+    if (auto* slider = healthbar->getComponent<platform::ui::Slider>()) slider->maxValue = lives;
+  }
+  startLives = lives;
+  if (agent) defaultStoppingDistance = agent->stoppingDistance;
+  if (Transform* dust = transform().find("dust"))
+    dustEffect.reset(dust->gameObject().getComponent<platform::ParticleSystem>());
+  area.reset(scene().findObjectOfType<WalkArea>());
+  platform::invokeRepeating(*this, 0.1f, 1.0f, [this] { CountRemeningEnemys(); });
+  platform::invokeRepeating(*this, 0.1f, 0.2f, [this] { CurrentTargetInvoice(); });
+  platform::invokeRepeating(*this, 1.5f, 0.35f, [this] { changeMaterialDamage(); });
+}
+
+void Unit::fixedUpdate() {
+  const Vec3 position = transform().position();
+  // 1. Health bar, once the unit has been hurt.
+  if (lives != startLives && health) {
+    if (!health->activeSelf()) health->setActive(true);
+    Vec3 facing;
+    if (billboardTarget(scene(), position, facing)) health->transform().lookAt(facing);
+    if (healthbar) {
+      if (auto* slider = healthbar->getComponent<platform::ui::Slider>()) slider->setValue(lives);
+    }
+  }
+  // 2. Death.
+  if (lives < 1.0f && !dead) {
+    die();
+    return;
+  }
+  const bool attacking = animator && animator->getBool(kAttacking);
+  // 3. Dust under the feet while not striking.
+  if (platform::ParticleSystem* dust = dustEffect.get()) {
+    if (!attacking && !dust->isPlaying()) dust->play();
+    else if (attacking && dust->isPlaying()) dust->stop();
+  }
+  // 4. No target: wander.
+  Transform* target = currentTarget.get();
+  if (!target) {
+    walkRandomly();
+    return;
+  }
+  platform::NavMeshAgent* nav = agent.get();
+  // 5. Chase.
+  if (nav) {
+    if (nav->stoppingDistance != defaultStoppingDistance) nav->stoppingDistance = defaultStoppingDistance;
+    nav->isStopped = false;
+    nav->setDestination(target->position());
+  }
+  const float reach = nav ? nav->stoppingDistance : defaultStoppingDistance;
+  // 6. Strike.
+  const Vec3 targetPosition = target->position();
+  if (glm::distance(targetPosition, position) <= reach) {
+    transform().lookAt({targetPosition.x, position.y, targetPosition.z});
+    if (animator) animator->setBool(kAttacking, true);
+    if (source && source->clip != attackAudio) playClip(attackAudio);
+    if (Unit* opponent = target->gameObject().getComponent<Unit>()) {
+      opponent->lives -= platform::Time::fixedDeltaTime * damage;
+      opponent->aplingDamage = true;
+    }
+  }
+  // 7. Break off when the target got out of reach.
+  if (animator && animator->getBool(kAttacking)) {
+    if (glm::distance(target->position(), transform().position()) > reach) setAttacking(false);
+  }
+}
+
+void Unit::setAttacking(bool attacking) {
+  if (animator) animator->setBool(kAttacking, attacking);
+  if (!attacking && source && source->clip != runAudio) playClip(runAudio);
+}
+
+void Unit::playClip(const std::shared_ptr<platform::AudioClip>& clip) {
+  source->clip = clip;
+  source->play();
+}
+
+Transform* Unit::findCurrentTarget() {
+  GameObject* nearest =
+      scene().system<OpponentIndex>().nearest(attackTag, transform().position());
+  return nearest ? &nearest->transform() : nullptr;
+}
+
+void Unit::walkRandomly() {
+  const WalkArea* walkArea = area.get();
+  if (!walkArea) return;
+  platform::NavMeshAgent* nav = agent.get();
+  if (nav && nav->stoppingDistance > 2.0f) nav->stoppingDistance = 2.0f;
+  if (platform::approxEqual(randomTarget, Vec3(0.0f)) ||
+      glm::distance(transform().position(), randomTarget) < 3.0f) {
+    randomTarget = getRandomPosition(*walkArea);
+  }
+  if (!platform::approxEqual(randomTarget, Vec3(0.0f))) {
+    if (animator && animator->getBool(kAttacking)) setAttacking(false);
+    if (nav) {
+      nav->isStopped = false;
+      nav->setDestination(randomTarget);
+    }
+  }
+}
+
+Vec3 Unit::getRandomPosition(const WalkArea& walkArea) {
+  const float rx = platform::Random::range(-walkArea.area.x * 0.5f, walkArea.area.x * 0.5f);
+  const float rz = platform::Random::range(-walkArea.area.z * 0.5f, walkArea.area.z * 0.5f);
+  const Vec3 origin{walkArea.center.x + rx, walkArea.center.y + walkArea.area.y * 0.5f,
+                    walkArea.center.z + rz};
+  const auto hit = platform::Physics::raycast(scene(), origin, {0.0f, -1.0f, 0.0f}, walkArea.area.y);
+  return hit ? hit->point : Vec3(0.0f);
+}
+
+bool Unit::canAttack(Transform* target) {
+  int count = 0;
+  for (GameObject* ally : scene().findWithTag(gameObject().tag())) {
+    const Unit* unit = ally->getComponent<Unit>();
+    if (unit && unit->currentTarget.get() == target && !ally->getComponent<Archer>()) ++count;
+  }
+  return count < maxAlliesPerEnemy;
+}
+
+void Unit::die() { platform::startSequence(*this, dying()); }
+
+platform::Sequence Unit::dying() {
+  dead = true;
+  if (GameObject* body = ragdoll.get())
+    scene().instantiate(*body, transform().position(), transform().rotation());
+  co_await platform::endOfFrame();
+  scene().destroy(&gameObject());
+  auto& store = platform::PrefsStore::instance();
+  const std::string key = StoreKeys::killedBy(attackTag);
+  store.setInt(key, store.hasKey(key) ? store.getInt(key) + 1 : 1);
+}
+
+void Unit::changeMaterialDamage() {
+  if (auto* outline = gameObject().getComponentInChildren<platform::ModelOutline>(true)) {
+    outline->color = 0;
+    outline->setEnabled(aplingDamage);
+  }
+  aplingDamage = false;
+}
+
+void Unit::ToggleChangeMaterial() {
+  if (auto* outline = gameObject().getComponentInChildren<platform::ModelOutline>(true)) {
+    outline->color = 2;
+    outline->setEnabled(!outline->enabled());
+  }
+}
+
+void Unit::CountRemeningEnemys() { countEnemys = scene().countWithTag(attackTag); }
+
+void Unit::CurrentTargetInvoice() {
+  if (!currentTarget && countEnemys >= 1) currentTarget.reset(findCurrentTarget());
+}
+
+}  // namespace game

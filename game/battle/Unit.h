@@ -1,0 +1,104 @@
+#pragma once
+// A soldier of either side. Once started it counts its opponents, picks the nearest, walks to it,
+// drains its health while in reach, wanders when it has no target, and dies below 1 health.
+
+#include <memory>
+#include <string>
+
+#include "platform/assets/Resources.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/fx/AudioClip.h"
+#include "platform/time/Sequence.h"
+
+namespace platform {
+class NavMeshAgent;
+class Animator;
+class AudioSource;
+class ParticleSystem;
+}  // namespace platform
+
+namespace game {
+
+class WalkArea;
+
+/// Battle behaviour of one unit; side by tag ("Knight" / "Enemy") and `attackTag`.
+class Unit : public platform::Behaviour {
+ public:
+  float lives = 100.0f;        ///< current health; below 1 the unit dies
+  float damage = 10.0f;        ///< melee damage per second of game time; base of arrow damage
+  std::string attackTag = "Enemy";
+  platform::Ref<platform::GameObject> ragdoll;  ///< lifeless body left where the unit dies
+  std::shared_ptr<platform::AudioClip> attackAudio;
+  std::shared_ptr<platform::AudioClip> runAudio;
+  platform::Ref<platform::Transform> currentTarget;
+  bool aplingDamage = true;  ///< set by attackers each step they hit; cleared by the outline tick
+
+  // State, in the order the battle fills it.
+  platform::Ref<platform::NavMeshAgent> agent;
+  platform::Ref<platform::GameObject> health;
+  platform::Ref<platform::GameObject> healthbar;
+  float startLives = 0.0f;
+  float defaultStoppingDistance = 0.0f;
+  platform::Ref<platform::Animator> animator;
+  platform::Ref<platform::AudioSource> source;
+  platform::Vec3 randomTarget{0.0f};
+  platform::Ref<WalkArea> area;
+  platform::Ref<platform::ParticleSystem> dustEffect;
+  int maxAlliesPerEnemy = 1;
+  bool dead = false;
+  int countEnemys = 0;
+
+  template <class V>
+  void visit(V& v) {
+    v("lives", lives);
+    v("damage", damage);
+    v("attackTag", attackTag);
+    v("ragdoll", ragdoll);
+    v("attackAudio", attackAudio);
+    v("runAudio", runAudio);
+    v("currentTarget", currentTarget);
+    v("aplingDamage", aplingDamage);
+    v("startLives", startLives);
+    v("defaultStoppingDistance", defaultStoppingDistance);
+    v("randomTarget", randomTarget);
+    v("maxAlliesPerEnemy", maxAlliesPerEnemy);
+    v("dead", dead);
+    v("countEnemys", countEnemys);
+  }
+
+  /// The nearest active opponent, ties to the earlier one in the tag query; empty if none.
+  platform::Transform* findCurrentTarget();
+  /// One wander step inside the walk area.
+  void walkRandomly();
+  /// A random ground point inside `walkArea`, or the zero vector when the ray down hits nothing.
+  platform::Vec3 getRandomPosition(const WalkArea& walkArea);
+  /// Whether fewer than maxAlliesPerEnemy melee allies already go for `target`.
+  bool canAttack(platform::Transform* target);
+  /// Starts the death sequence.
+  void die();
+  /// The damage outline tick: on exactly when hit since the last tick.
+  void changeMaterialDamage();
+  /// Flips the outline in its highlight colour.
+  void ToggleChangeMaterial();
+  /// Counts the opponents.
+  void CountRemeningEnemys();
+  /// Looks for a target when the unit has none and opponents are left.
+  void CurrentTargetInvoice();
+
+ protected:
+  void start() override;
+  void fixedUpdate() override;
+
+ private:
+  platform::Sequence dying();
+  // Sets the attack flag and switches the clip, as the strike and break-off steps do.
+  void setAttacking(bool attacking);
+  void playClip(const std::shared_ptr<platform::AudioClip>& clip);
+};
+
+/// Registers the battle components.
+void registerBattleComponents();
+
+}  // namespace game

@@ -1,0 +1,91 @@
+#pragma once
+// A battle in a scene built in code: ground, walk area, camera, units from the real prefabs, stepped
+// with fixed frames.
+
+#include <string>
+
+#include "game/battle/BattleSetup.h"
+#include "game/battle/Unit.h"
+#include "platform/anim/AnimComponents.h"
+#include "platform/assets/Resources.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/fx/AudioSource.h"
+#include "platform/nav/NavComponents.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/scene/SceneRendering.h"
+#include "platform/store/PrefsStore.h"
+#include "platform/time/FrameLoop.h"
+#include "platform/ui/UiComponents.h"
+
+namespace testing_support {
+
+/// Registers every component a battle uses (idempotent).
+inline void registerBattleModules() {
+  platform::registerCoreComponents();
+  platform::registerRenderSceneComponents();
+  platform::registerAnimComponents();
+  platform::registerAudioComponents();
+  platform::registerUiComponents();
+  platform::registerPhysicsComponents();
+  platform::registerNavComponents();
+  game::registerBattleComponents();
+}
+
+class BattleFixture {
+ public:
+  explicit BattleFixture(uint32_t seed = 1, game::BattlefieldDef def = {}) {
+    platform::Time::reset();
+    platform::Random::setSeed(seed);
+    platform::PrefsStore::resetInstance();
+    platform::PrefsStore::setInstancePath(std::string(platform::PrefsStore::kInMemory));
+    platform::Audio::configure(false);
+    registerBattleModules();
+    auto& resources = platform::Resources::instance();
+    // Once per process: setting the root again would drop the prefabs units refer to.
+    if (resources.find("Swordsman", ".prefab.json").empty()) resources.setRoot("assets");
+    ground_ = &game::buildBattlefield(scene, def);
+  }
+  ~BattleFixture() { platform::PrefsStore::resetInstance(); }
+
+  platform::GameObject& ground() { return *ground_; }
+
+  /// A unit of `prefab` for `tag`'s side at (x, ground, z), facing `yaw` degrees.
+  platform::GameObject& spawn(const std::string& prefab, float x, float z, const std::string& tag,
+                              float yaw = 0.0f) {
+    game::ArmyDef one;
+    one.prefabs = {prefab};
+    one.count = 1;
+    one.center = {x, 0.0f, z};
+    one.yaw = yaw;
+    one.tag = tag;
+    return *game::spawnArmy(scene, one).front();
+  }
+  game::Unit& unit(platform::GameObject& object) { return *object.getComponent<game::Unit>(); }
+
+  /// Runs frames of 1/60 s for `seconds` of real time.
+  void simulate(float seconds) {
+    const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+    for (int i = 0; i < frames; ++i) loop.frame(scene, 1.0f / 60.0f);
+  }
+  /// Runs until `done()` or `maxSeconds`; returns the simulated seconds.
+  template <class F>
+  float simulateUntil(F done, float maxSeconds) {
+    int frames = 0;
+    while (!done() && frames < static_cast<int>(maxSeconds * 60.0f)) {
+      loop.frame(scene, 1.0f / 60.0f);
+      ++frames;
+    }
+    return static_cast<float>(frames) / 60.0f;
+  }
+
+  platform::Scene scene{"Battle test"};
+  platform::FrameLoop loop;
+
+ private:
+  platform::GameObject* ground_ = nullptr;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "game/battle/OpponentIndex.h"
+#include "game/battle/WalkArea.h"
+#include "game/data/StoreKeys.h"
+#include "platform/anim/Animator.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "tests/game/battle/BattleFixture.h"
+
+using namespace game;
+using platform::GameObject;
+using platform::Vec3;
+using testing_support::BattleFixture;
+
+TEST(UnitTest, PicksTheNearestOpponentAndKeepsItUntilItIsDestroyed) {
+  BattleFixture f;
+  GameObject& knight = f.spawn("Swordsman", 0, 0, "Knight");
+  GameObject& far = f.spawn("EnemySwordsman", 9, 0, "Enemy");
+  GameObject& near = f.spawn("EnemySwordsman", 6, 0, "Enemy");
+  f.unit(far).setEnabled(false);
+  f.unit(near).setEnabled(false);
+  f.simulate(0.2f);
+  EXPECT_EQ(f.unit(knight).currentTarget.get(), &near.transform());
+  // A closer opponent appearing later does not steal the target.
+  GameObject& closer = f.spawn("EnemySwordsman", 3, 0, "Enemy");
+  f.unit(closer).setEnabled(false);
+  f.simulate(0.5f);
+  EXPECT_EQ(f.unit(knight).currentTarget.get(), &near.transform());
+  f.scene.destroy(&near);
+  f.simulate(0.3f);
+  EXPECT_EQ(f.unit(knight).currentTarget.get(), &closer.transform());
+}
+
+TEST(UnitTest, EqualDistancesGoToTheEarlierObjectAndTheGridMatchesAScan) {
+  BattleFixture f;
+  GameObject& first = f.spawn("EnemyPeasant", 0, 4, "Enemy");
+  f.spawn("EnemyPeasant", 0, -4, "Enemy");
+  EXPECT_EQ(OpponentIndex::nearestByScan(f.scene, "Enemy", {0, 0, 0}), &first);
+  EXPECT_EQ(f.scene.system<OpponentIndex>().nearest("Enemy", {0, 0, 0}), &first);
+  // A tie-heavy lattice: every query agrees with the scan.
+  for (int x = -10; x <= 10; x += 2)
+    for (int z = -10; z <= 10; z += 2) f.spawn("EnemyPeasant", static_cast<float>(x) * 3, static_cast<float>(z) * 3, "Enemy");
+  platform::Random::setSeed(4);
+  for (int i = 0; i < 300; ++i) {
+    const Vec3 from{platform::Random::range(-40, 40), 0, platform::Random::range(-40, 40)};
+    ASSERT_EQ(f.scene.system<OpponentIndex>().nearest("Enemy", from),
+              OpponentIndex::nearestByScan(f.scene, "Enemy", from));
+  }
+}
+
+TEST(UnitTest, DamagePerSecondDoesNotDependOnTheStepLength) {
+  for (float step : {0.02f, 0.01f}) {
+    BattleFixture f;
+    platform::Time::fixedDeltaTime = step;
+    GameObject& attacker = f.spawn("Swordsman", 0, 0, "Knight");
+    GameObject& victim = f.spawn("EnemySwordsman", 1.0f, 0, "Enemy");
+    f.unit(victim).setEnabled(false);
+    f.unit(victim).lives = 1000.0f;
+    f.simulate(0.5f);  // the target is found at 0.1 s; now strike for two seconds
+    const float before = f.unit(victim).lives;
+    f.simulate(2.0f);
+    EXPECT_NEAR(before - f.unit(victim).lives, 2.0f * f.unit(attacker).damage, f.unit(attacker).damage * 0.05f)
+        << "step " << step;
+  }
+}
+
+TEST(UnitTest, DiesBelowOneNotAtOneAndCountsTheKill) {
+  BattleFixture f;
+  GameObject& knight = f.spawn("Swordsman", 0, 0, "Knight");
+  GameObject& enemy = f.spawn("EnemySwordsman", 30, 0, "Enemy");
+  platform::Ref<GameObject> knightRef(&knight), enemyRef(&enemy);
+  f.simulate(0.1f);
+  f.unit(knight).lives = 1.0f;
+  f.unit(enemy).lives = 0.99f;
+  f.simulate(0.1f);
+  EXPECT_TRUE(knightRef);
+  EXPECT_FALSE(enemyRef);
+  auto& store = platform::PrefsStore::instance();
+  EXPECT_EQ(store.getInt(StoreKeys::kKilledByKnight), 1);
+  EXPECT_FALSE(store.hasKey(StoreKeys::kKilledByEnemy));
+  EXPECT_EQ(f.scene.findWithTag("Untagged").size() >= 1, true);
+}
+
+TEST(UnitTest, HealthBarHiddenUntilHealthFirstChanges) {
+  BattleFixture f;
+  GameObject& knight = f.spawn("Swordsman", 0, 0, "Knight");
+  f.spawn("EnemySwordsman", 40, 40, "Enemy");
+  f.simulate(0.5f);
+  GameObject* health = &knight.transform().find("Health")->gameObject();
+  EXPECT_FALSE(health->activeSelf());
+  f.unit(knight).lives -= 5.0f;
+  f.simulate(0.1f);
+  EXPECT_TRUE(health->activeSelf());
+}
+
+TEST(UnitTest, WanderingClampsReachToTwoAndANewTargetRestoresIt) {
+  BattleFixture f;
+  GameObject& bowman = f.spawn("Bowman", 0, 0, "Knight");
+  f.simulate(0.5f);  // no opponents: wanders
+  auto* agent = bowman.getComponent<platform::NavMeshAgent>();
+  EXPECT_FLOAT_EQ(agent->stoppingDistance, 2.0f);
+  EXPECT_GT(f.unit(bowman).defaultStoppingDistance, 2.0f);
+  GameObject& enemy = f.spawn("EnemyPeasant", 20, 0, "Enemy");
+  f.unit(enemy).setEnabled(false);
+  f.simulate(1.5f);
+  EXPECT_EQ(f.unit(bowman).currentTarget.get(), &enemy.transform());
+  EXPECT_FLOAT_EQ(agent->stoppingDistance, f.unit(bowman).defaultStoppingDistance);
+}
+
+TEST(UnitTest, DegenerateScenesStaySafe) {
+  BattleFixture f;
+  // No walk area: an idle unit changes nothing and does not crash.
+  for (auto* area : f.scene.findObjectsOfType<WalkArea>()) f.scene.destroy(&area->gameObject());
+  GameObject& lonely = f.spawn("Swordsman", 0, 0, "Knight");
+  f.simulate(1.0f);
+  EXPECT_TRUE(platform::approxEqual(f.unit(lonely).randomTarget, Vec3(0.0f)));
+  // A walk area over a hole: the ray down hits nothing and gives the zero vector.
+  WalkArea& hole = f.scene.createObject("Hole").addComponent<WalkArea>();
+  hole.center = {500, 0, 500};
+  hole.area = {10, 10, 10};
+  EXPECT_TRUE(platform::approxEqual(f.unit(lonely).getRandomPosition(hole), Vec3(0.0f)));
+  // A unit without its dust child still fights.
+  GameObject& dusty = f.spawn("EnemySwordsman", 3, 0, "Enemy");
+  f.scene.destroy(&dusty.transform().find("dust")->gameObject());
+  f.simulate(2.0f);
+  EXPECT_LT(f.unit(dusty).lives, f.unit(dusty).startLives);
+}
