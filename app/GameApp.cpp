@@ -1,7 +1,11 @@
 #include "app/GameApp.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
+#include <thread>
 
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneFile.h"
@@ -10,22 +14,127 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/fx/AudioSource.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputPlayer.h"
+#include "platform/input/InputRecorder.h"
+#include "platform/render/FontMetrics.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/SdlInputFeed.h"
+#include "platform/render/scene/RenderQuality.h"
+#include "platform/services/AdService.h"
+#include "platform/services/MainThreadQueue.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/time/FrameLoop.h"
+#include "platform/ui/UiTree.h"
+#if IRONFIELD_WITH_GAME_DATA
+#include "game/data/CrossSceneInformation.h"
+#endif
 
 namespace app {
 
 using namespace platform;
+
+namespace {
+
+// Headless and offscreen runs without --frames (or a recording to follow) stop after this many.
+constexpr int kDefaultFixedFrames = 600;
+// A window frame longer than this (a stall, a dragged window) counts as this long.
+constexpr float kLongestFrameSeconds = 0.25f;
+
+int levelToLoad() {
+#if IRONFIELD_WITH_GAME_DATA
+  return game::CrossSceneInformation::levelToLoad;
+#else
+  return 0;
+#endif
+}
+
+void setLevelToLoad([[maybe_unused]] int level) {
+#if IRONFIELD_WITH_GAME_DATA
+  game::CrossSceneInformation::levelToLoad = level;
+#endif
+}
+
+}  // namespace
+
+GameApp::GameApp(AppOptions options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() {
+  shutDown();
+}
+
+bool GameApp::loadReplay() {
+  if (options_.replay.empty()) return true;
+  try {
+    replay_ = InputRecording::load(options_.replay);
+  } catch (const RecordingError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+  // The run starts as the recorded one did.
+  const RecordingHeader& header = replay_->header;
+  if (header.scene) options_.scene = *header.scene;
+  if (header.seed) options_.seed = static_cast<uint32_t>(*header.seed);
+  if (header.screen) {
+    options_.width = header.screen->x;
+    options_.height = header.screen->y;
+  }
+  return true;
+}
+
+bool GameApp::openRenderer() {
+  if (mode_ == Mode::Headless) return true;
+  RenderContextResult opened;
+  if (mode_ == Mode::Offscreen) {
+    opened = RenderContext::openOffscreen({options_.width, options_.height});
+  } else {
+    WindowSettings window;
+    window.size = {options_.width, options_.height};
+    window.vsync = RenderQuality::current().vsync;
+    opened = RenderContext::openWindow(window);
+  }
+  if (!opened.context) {
+    std::fprintf(stderr, "%s\n", opened.error.c_str());
+    return false;
+  }
+  context_ = std::move(opened.context);
+  spdlog::info("Rendering with OpenGL {}", context_->describe());
+  RendererConfig config;
+  config.fontDirectory = Resources::instance().root() / "fonts";
+  renderer_ = std::make_unique<Renderer>(*context_, config);
+  sceneRenderer_ = std::make_unique<SceneRenderer>(*renderer_);
+  const glm::ivec2 drawable = context_->drawableSize();
+  Input::instance().setScreenSize(drawable.x, drawable.y);
+  if (mode_ == Mode::Window) {
+    sdlFeed_ = std::make_unique<SdlInputFeed>(context_->window());
+    Input::instance().addFeed(sdlFeed_.get());
+  }
+  return true;
+}
 
 bool GameApp::setUp() {
   initLog();
   registerAllComponents();
   if (!options_.dataDir.empty())
     PrefsStore::setInstancePath(std::filesystem::path(options_.dataDir) / "prefs.sqlite");
-  Resources::instance().setRoot(options_.assetsDir.empty() ? Resources::defaultRoot()
-                                                           : std::filesystem::path(options_.assetsDir));
+  Resources::instance().setRoot(options_.assetsDir.empty()
+                                    ? Resources::defaultRoot()
+                                    : std::filesystem::path(options_.assetsDir));
   SceneFile::installSceneLoader();
+  // Only a window has someone to hear it; elsewhere sounds keep time silently.
+  Audio::configure(mode_ == Mode::Window);
+  installFontMetrics(Resources::instance().root() / "fonts");
+
+  // A recorded run needs a known seed to be played back the same.
+  if (!options_.seed && !options_.record.empty()) options_.seed = std::random_device{}();
   if (options_.seed) Random::setSeed(*options_.seed);
+  Input::instance().setScreenSize(options_.width, options_.height);
+  if (!openRenderer()) return false;
+  if (replay_ && replay_->header.level) setLevelToLoad(*replay_->header.level);
+
   std::string first = options_.scene;
   if (first.empty()) {
     const auto& build = SceneManager::instance().buildList();
@@ -35,6 +144,7 @@ bool GameApp::setUp() {
     }
     first = build.front();
   }
+  options_.scene = first;
   try {
     SceneManager::instance().loadNow(first);
   } catch (const SceneLoadError& e) {
@@ -57,20 +167,170 @@ bool GameApp::writeDump() const {
   return true;
 }
 
-int GameApp::runHeadless() {
+bool GameApp::writeScreenshot() const {
+  if (options_.screenshot.empty()) return true;
+  if (!renderer_ || framesRun_ == 0) {
+    spdlog::error("No screenshot: nothing was rendered (a screenshot needs --offscreen or a window)");
+    return false;
+  }
+  if (!renderer_->savePng(options_.screenshot)) {
+    spdlog::error("Cannot write the screenshot to {}", options_.screenshot);
+    return false;
+  }
+  return true;
+}
+
+int GameApp::runFrames() {
+  using Clock = std::chrono::steady_clock;
+  Input& input = Input::instance();
   FrameLoop loop;
-  const int frames = options_.frames < 0 ? 600 : options_.frames;
-  for (int i = 0; i < frames && !Application::quitRequested(); ++i) loop.frame(options_.frameStep);
-  return writeDump() ? 0 : 1;
+
+  std::unique_ptr<InputPlayer> player;
+  int frameLimit = options_.frames;
+  if (replay_) {
+    PointResolver resolver;
+    resolver.uiObject = [](const std::string& name) -> std::optional<Vec2> {
+      const Scene* scene = SceneManager::instance().activeScene();
+      return scene ? ui::screenCenterOf(*scene, name) : std::nullopt;
+    };
+    resolver.worldPoint = [&input](const Vec3& world) -> std::optional<Vec2> {
+      const Scene* scene = SceneManager::instance().activeScene();
+      if (!scene) return std::nullopt;
+      return worldToInputScreen(*scene, world, glm::ivec2(input.screenSize()));
+    };
+    // As long as the recording, when --frames does not say otherwise.
+    if (frameLimit < 0) {
+      frameLimit = replay_->events.empty() ? 1 : static_cast<int>(replay_->events.back().frame) + 1;
+    }
+    player = std::make_unique<InputPlayer>(*replay_, resolver, options_.replay);
+    input.addFeed(player.get());
+  }
+  if (frameLimit < 0 && mode_ != Mode::Window) frameLimit = kDefaultFixedFrames;
+
+  std::unique_ptr<InputRecorder> recorder;
+  if (!options_.record.empty()) {
+    RecordingHeader header;
+    header.scene = options_.scene;
+    header.level = levelToLoad();
+    if (options_.seed) header.seed = *options_.seed;
+    header.screen = glm::ivec2(input.screenSize());
+    recorder = std::make_unique<InputRecorder>(input, header);
+  }
+
+  // A window runs in real time, except while recording: fixed steps, paced to real time, so the
+  // recording plays back the same.
+  const bool fixedSteps = mode_ != Mode::Window || recorder != nullptr;
+  int vsync = context_ ? context_->vsync() : 0;
+  bool screenSaverAllowed = true;
+  Clock::time_point last = Clock::now();
+  int code = 0;
+  try {
+    while (frameLimit < 0 || framesRun_ < frameLimit) {
+      const Clock::time_point frameStart = Clock::now();
+      input.beginFrame();
+      if (sdlFeed_ && sdlFeed_->quitRequested()) break;
+      if (mode_ == Mode::Window) {
+        if (input.getKeyDown(KeyCode::F11)) context_->setFullscreen(!context_->fullscreen());
+        if (RenderQuality::current().vsync != vsync) {
+          vsync = RenderQuality::current().vsync;
+          context_->setVsync(vsync);
+        }
+        if (Time::screenSleepAllowed != screenSaverAllowed) {
+          screenSaverAllowed = Time::screenSleepAllowed;
+          context_->setScreenSaverAllowed(screenSaverAllowed);
+        }
+      }
+      float dt = options_.frameStep;
+      if (!fixedSteps) {
+        dt = std::min(std::chrono::duration<float>(frameStart - last).count(),
+                      kLongestFrameSeconds);
+      }
+      last = frameStart;
+      loop.frame(dt);
+      ++framesRun_;
+
+      // Between frames: service results, the ads' own clock, the silent audio clock.
+      MainThreadQueue::instance().drain();
+      AdService::instance().tick(dt);
+      Audio::advance(dt);
+
+      if (Scene* scene = SceneManager::instance().activeScene(); scene && sceneRenderer_) {
+        sceneRenderer_->render(*scene);
+        context_->present();
+      }
+      if (Application::quitRequested()) {
+        code = Application::exitCode();
+        break;
+      }
+      if (mode_ == Mode::Window) {
+        float period = Time::targetFrameRate > 0 ? 1.0f / static_cast<float>(Time::targetFrameRate)
+                                                 : 0.0f;
+        if (fixedSteps) period = std::max(period, options_.frameStep);
+        if (period > 0.0f) {
+          std::this_thread::sleep_until(
+              frameStart + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<float>(period)));
+        }
+      }
+    }
+  } catch (const RecordingError& e) {
+    spdlog::error("{}", e.what());
+    code = 1;
+  }
+  if (player) input.removeFeed(player.get());
+
+  if (recorder) {
+    recorder->stop();
+    InputRecording recording = recorder->recording();
+    // Events of the frame that never ran are dropped; a size line on the last frame run marks
+    // the length of the run (it changes nothing: the screen already has that size).
+    std::erase_if(recording.events, [this](const RecordedEvent& e) {
+      return e.frame >= static_cast<uint64_t>(framesRun_);
+    });
+    if (framesRun_ > 0) {
+      RecordedEvent end;
+      end.frame = static_cast<uint64_t>(framesRun_ - 1);
+      end.event = InputEvent::screenSize(input.screenWidth(), input.screenHeight());
+      recording.events.push_back(end);
+    }
+    if (!recording.save(options_.record)) {
+      spdlog::error("Cannot write the recording to {}", options_.record);
+      code = 1;
+    }
+  }
+  if (!writeScreenshot()) code = 1;
+  if (!writeDump()) code = 1;
+  return code;
+}
+
+void GameApp::shutDown() {
+  if (sdlFeed_) Input::instance().removeFeed(sdlFeed_.get());
+  sdlFeed_.reset();
+  sceneRenderer_.reset();
+  renderer_.reset();
+  context_.reset();
 }
 
 int GameApp::run() {
-  if (!setUp()) return 1;
-  if (!options_.headless) {
-    spdlog::info("This build has no renderer yet; running headless (use --headless to silence this)");
+  if (options_.headless) {
+    mode_ = Mode::Headless;
+  } else if (options_.offscreen) {
+    mode_ = Mode::Offscreen;
+    // Before anything starts SDL's video: the offscreen driver needs no display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  } else {
+    mode_ = options_.replay.empty() ? Mode::Window : Mode::Headless;
   }
-  const int code = runHeadless();
+  if (!loadReplay()) return 1;
+  if (!setUp()) {
+    shutDown();
+    SceneManager::instance().reset();
+    return 1;
+  }
+  const int code = runFrames();
   SceneManager::instance().reset();
+  shutDown();
+  Audio::shutdown();
   return code;
 }
 

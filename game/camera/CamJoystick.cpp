@@ -1,0 +1,133 @@
+#include "game/camera/CamJoystick.h"
+
+#include <glm/geometric.hpp>
+
+#include "game/camera/CamController.h"
+#include "game/camera/PlacementControllers.h"
+#include "game/data/StoreKeys.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/scene/SceneRendering.h"
+#include "platform/store/PrefsStore.h"
+#include "platform/time/Scheduler.h"
+#include "platform/ui/RectTransform.h"
+
+namespace game {
+
+namespace {
+
+// The knob's travel from the centre at full deflection, as a fraction of the base size (1 / 2.5).
+constexpr float kKnobTravelDivisor = 2.5f;
+
+}  // namespace
+
+void CamJoystick::start() {
+  cameraController.reset();
+  if (platform::Camera* camera = platform::Camera::main(scene())) {
+    cameraController.reset(camera->transform().parent());
+  }
+  direction = platform::Vec3(0.0f);
+
+  namespace pc = placementControllers;
+  const std::string_view order[] = {pc::kCampaign, pc::kSandbox, pc::kOnline, pc::kArmyEditor,
+                                    pc::kHalloween};
+  for (size_t i = 0; i < std::size(order); ++i) {
+    controllers_[i] = {};
+    if (platform::Component* c = pc::find(scene(), order[i])) {
+      controllers_[i].component.reset(c);
+      controllers_[i].troopPanel.reset(pc::animatorField(*c, pc::kTroopPanelField));
+    }
+  }
+  platform::invokeRepeating(*this, 0.25f, 0.5f, [this] { getPlayerSettings(); });
+}
+
+void CamJoystick::getPlayerSettings() {
+  const platform::PrefsStore& store = platform::PrefsStore::instance();
+  sensitivity = 2.0f * store.getFloat(StoreKeys::kCamMoveSpeed);
+  rotateSpeed = store.getFloat(StoreKeys::kCamMouseSensitivity) / 100.0f * 0.5f;
+}
+
+void CamJoystick::onPointerDown(const platform::ui::PointerEvent& event) { onDrag(event); }
+
+void CamJoystick::onDrag(const platform::ui::PointerEvent& event) {
+  platform::ui::Image* base = background.get();
+  if (!base) return;
+  platform::ui::RectTransform* rect = base->rectTransform();
+  if (!rect) return;
+  const std::optional<platform::Vec2> local = rect->screenPointToLocal(event.position);
+  if (!local) return;
+  joystick = true;
+
+  const platform::ui::Rect area = rect->rect();
+  const float u = local->x / area.width();
+  const float v = local->y / area.height();
+  // Maps a base anchored at its corner onto −1 … +1 on each axis, centred on its middle.
+  const float sx = rect->pivot.x == 1.0f ? 1.0f : -1.0f;
+  const float sy = rect->pivot.y == 1.0f ? 1.0f : -1.0f;
+  direction = {-(2.0f * u + sx), 0.0f, -(2.0f * v + sy)};
+  if (glm::length(direction) > 1.0f) direction = glm::normalize(direction);
+
+  if (platform::ui::Image* k = knob.get()) {
+    if (platform::ui::RectTransform* knobRect = k->rectTransform()) {
+      knobRect->anchoredPosition = {-direction.x * area.width() / kKnobTravelDivisor,
+                                    -direction.z * area.height() / kKnobTravelDivisor};
+    }
+  }
+}
+
+void CamJoystick::onPointerUp(const platform::ui::PointerEvent&) {
+  direction = platform::Vec3(0.0f);
+  if (platform::ui::Image* k = knob.get()) {
+    if (platform::ui::RectTransform* knobRect = k->rectTransform())
+      knobRect->anchoredPosition = {0.0f, 0.0f};
+  }
+  joystick = false;
+}
+
+bool CamJoystick::CheckPosition(const platform::Vec3& p) {
+  return p.x >= kBoxHalfSize || p.x <= -kBoxHalfSize || p.z >= kBoxHalfSize ||
+         p.z <= -kBoxHalfSize || p.y >= kBoxHalfSize || p.y <= kFloor;
+}
+
+void CamJoystick::fixedUpdate() {
+  platform::Transform* rig = cameraController.get();
+  if (!rig) return;
+  // Outside the box the deflection is reversed every step, pushing the rig back while the finger
+  // holds the joystick.
+  if (CheckPosition(rig->position())) {
+    const float length = glm::length(direction);
+    if (length > 0.0f) {
+      const platform::Vec3 normal = direction / length;
+      direction = direction - 2.0f * glm::dot(direction, normal) * normal;
+    }
+  }
+  translateSelf(*rig, -sensitivity * platform::Time::fixedDeltaTime * direction);
+
+  for (const Controller& c : controllers_) {
+    if (!c.component.get()) continue;
+    if (troopPanelHidden(c) && !joystick) Rotate();
+    return;
+  }
+}
+
+bool CamJoystick::troopPanelHidden(const Controller& controller) const {
+  const platform::Animator* panel = controller.troopPanel.get();
+  if (!panel) return false;
+  return panel->getBool("hide panel") || !panel->gameObject().activeInHierarchy();
+}
+
+void CamJoystick::Rotate() {
+  const platform::Input& input = platform::Input::instance();
+  if (input.touchCount() != 1) return;
+  platform::Transform* rig = cameraController.get();
+  if (!rig) return;
+  const platform::Vec2 delta = input.getTouch(0).deltaPosition;
+  const float step = platform::Time::fixedDeltaTime;
+  x += delta.x * rotateSpeed * step * 20.0f;
+  y -= delta.y * rotateSpeed * step * 20.0f;
+  rig->setRotation(platform::quatFromEuler({y, x, 0.0f}));
+}
+
+}  // namespace game

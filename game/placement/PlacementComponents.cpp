@@ -1,0 +1,69 @@
+#include "game/placement/PlacementComponents.h"
+
+#include "game/placement/CharacterPlacement.h"
+#include "game/placement/CharacterSelector.h"
+#include "game/placement/DropDownController.h"
+#include "game/placement/SceneLink.h"
+#include "platform/anim/AnimatableProperties.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+void addPropertyIfMissing(const std::string& name, std::function<void(T&, float)> set) {
+  auto& properties = platform::AnimatableProperties::instance();
+  if (!properties.find(name)) properties.add<T>(name, std::move(set));
+}
+
+}  // namespace
+
+void registerPlacementComponents() {
+  auto& registry = platform::ComponentRegistry::instance();
+  registry.add<CharacterPlacement>("CharacterPlacement")
+      .operation("createBorder", &CharacterPlacement::createBorder)
+      .operation("initializeGrid", &CharacterPlacement::initializeGrid)
+      .operation("showGrid", &CharacterPlacement::showGrid)
+      .operation("erasingMode", &CharacterPlacement::erasingMode)
+      .operation("changeDemo", &CharacterPlacement::changeDemo)
+      .operation("clear", &CharacterPlacement::clear)
+      .operation("selectTroop", &CharacterPlacement::selectTroop)
+      .operation("switchPanelContent", &CharacterPlacement::switchPanelContent)
+      .operation("setStats", &CharacterPlacement::setStats)
+      .operation("showHideLeftPanel", &CharacterPlacement::showHideLeftPanel)
+      .operation("GetTroopsLevels", &CharacterPlacement::GetTroopsLevels)
+      .operation("CountRemeningKnight", &CharacterPlacement::CountRemeningKnight)
+      .operation("CountRemeningEnemys", &CharacterPlacement::CountRemeningEnemys)
+      .operation("removedBugedTroop", &CharacterPlacement::removedBugedTroop)
+      .operation("startBattle", &CharacterPlacement::startBattle)
+      .operation("BattleStatus", &CharacterPlacement::BattleStatus)
+      .operation("winGame", &CharacterPlacement::winGame)
+      .operation("endGame", &CharacterPlacement::endGame)
+      .operation("setSpeed", &CharacterPlacement::setSpeed)
+      .operation("enableSpeedOptions", &CharacterPlacement::enableSpeedOptions)
+      .operation("disableSpeedOptions", &CharacterPlacement::disableSpeedOptions)
+      .operation("nextLevel", &CharacterPlacement::nextLevel)
+      .operation("reloadScene", &CharacterPlacement::reloadScene)
+      .operation("menu", &CharacterPlacement::menu)
+      .operation("SetDelegates", &CharacterPlacement::SetDelegates)
+      .operation("InitializeSdk", &CharacterPlacement::InitializeSdk)
+      .operation("checkRewardIsAvailable", &CharacterPlacement::checkRewardIsAvailable)
+      .operation("whatchRewarded", &CharacterPlacement::whatchRewarded)
+      .operation("addGems", &CharacterPlacement::addGems);
+  registry.add<CharacterSelector>("CharacterSelector").operation("Select", &CharacterSelector::Select);
+  registry.add<DropDownController>("DropDownController");
+  registry.add<SceneLink>("SceneLink").operation("open", &SceneLink::open);
+
+  using platform::ui::CanvasGroup;
+  using platform::ui::RectTransform;
+  addPropertyIfMissing<CanvasGroup>("CanvasGroup.alpha", [](CanvasGroup& g, float v) { g.alpha = v; });
+  addPropertyIfMissing<RectTransform>("RectTransform.anchoredPosition.x",
+                                      [](RectTransform& r, float v) { r.anchoredPosition.x = v; });
+  addPropertyIfMissing<RectTransform>("RectTransform.anchoredPosition.y",
+                                      [](RectTransform& r, float v) { r.anchoredPosition.y = v; });
+}
+
+}  // namespace game
