@@ -13,6 +13,7 @@
 #include "platform/store/PrefsStore.h"
 #include "platform/time/Scheduler.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTree.h"
 
 namespace game {
 
@@ -49,7 +50,10 @@ void CamJoystick::getPlayerSettings() {
   rotateSpeed = store.getFloat(StoreKeys::kCamMouseSensitivity) / 100.0f * 0.5f;
 }
 
-void CamJoystick::onPointerDown(const platform::ui::PointerEvent& event) { onDrag(event); }
+void CamJoystick::onPointerDown(const platform::ui::PointerEvent& event) {
+  pointer_ = event.pointerId;
+  onDrag(event);
+}
 
 void CamJoystick::onDrag(const platform::ui::PointerEvent& event) {
   platform::ui::Image* base = background.get();
@@ -78,6 +82,11 @@ void CamJoystick::onDrag(const platform::ui::PointerEvent& event) {
 }
 
 void CamJoystick::onPointerUp(const platform::ui::PointerEvent&) {
+  release();
+  pointer_ = kNoPointer;
+}
+
+void CamJoystick::release() {
   direction = platform::Vec3(0.0f);
   if (platform::ui::Image* k = knob.get()) {
     if (platform::ui::RectTransform* knobRect = k->rectTransform())
@@ -86,12 +95,40 @@ void CamJoystick::onPointerUp(const platform::ui::PointerEvent&) {
   joystick = false;
 }
 
+bool CamJoystick::pointerHeld() const {
+  const platform::Input& input = platform::Input::instance();
+  if (pointer_ == platform::ui::PointerEvent::kMouse) return input.getMouseButton(0);
+  const platform::Touch* touch = input.findTouch(pointer_);
+  return touch && touch->phase != platform::TouchPhase::Ended &&
+         touch->phase != platform::TouchPhase::Canceled;
+}
+
+bool CamJoystick::fingerOnJoystick() const {
+  const platform::Input& input = platform::Input::instance();
+  if (input.touchCount() != 1) return false;
+  const platform::Touch& touch = input.getTouch(0);
+  if (touch.phase != platform::TouchPhase::Began) return touch.fingerId == pointer_;
+  // Its press event comes after this step: look where it lands.
+  const platform::GameObject* hit =
+      platform::ui::raycastUi(platform::ui::collectUiDrawList(scene()), touch.position);
+  for (const platform::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
+    if (&t->gameObject() == &gameObject()) return true;
+  }
+  return false;
+}
+
 bool CamJoystick::CheckPosition(const platform::Vec3& p) {
   return p.x >= kBoxHalfSize || p.x <= -kBoxHalfSize || p.z >= kBoxHalfSize ||
          p.z <= -kBoxHalfSize || p.y >= kBoxHalfSize || p.y <= kFloor;
 }
 
 void CamJoystick::fixedUpdate() {
+  // Pointer events reach the joystick after the frame's physics steps. The joystick's own pointer
+  // counts from the first step of the frame it lifts in: the rig stops there, not a step later.
+  if (joystick && !pointerHeld()) release();
+  // A finger gone from the screen holds nothing, also if its release event never came.
+  if (!joystick && !platform::Input::instance().findTouch(pointer_)) pointer_ = kNoPointer;
+
   platform::Transform* rig = cameraController.get();
   if (!rig) return;
   // Outside the box the deflection is reversed every step, pushing the rig back while the finger
@@ -107,7 +144,8 @@ void CamJoystick::fixedUpdate() {
 
   for (const Controller& c : controllers_) {
     if (!c.component.get()) continue;
-    if (troopPanelHidden(c) && !joystick) Rotate();
+    // A finger landing on or lifting from the joystick is no swipe, also before its events came.
+    if (troopPanelHidden(c) && !joystick && !fingerOnJoystick()) Rotate();
     return;
   }
 }

@@ -90,8 +90,17 @@ class CamJoystick : public platform::Behaviour,
   };
   // The controller's troop panel allows swiping: hidden, or its object inactive.
   bool troopPanelHidden(const Controller& controller) const;
+  // Direction zero, knob back to the centre, idle.
+  void release();
+  // The pointer that pressed the joystick is still down this frame.
+  bool pointerHeld() const;
+  // The one finger on the screen belongs to the joystick: it pressed it, or lands on it now.
+  bool fingerOnJoystick() const;
 
   Controller controllers_[5];
+  // The pointer (finger id or mouse) that pressed the joystick, until its release event.
+  static constexpr int kNoPointer = -1000;
+  int pointer_ = kNoPointer;
 };
 
 }  // namespace game
