@@ -29,18 +29,121 @@ def ground(color, amplitude, seed):
     }
 
 
-def world(color, amplitude, seed, sun_rotation):
+def prop(name, mesh, position, scale, color, rotation=None):
+    """A piece of scenery: drawn, but without a collider, so it never blocks a placement ray nor
+    the walking units."""
+    obj = {"name": name, "position": position, "scale": scale,
+           "components": [{"type": "MeshRenderer", "mesh": mesh,
+                           "materials": [{"shader": "Standard", "color": color}]}]}
+    if rotation:
+        obj["rotation"] = rotation
+    return obj
+
+
+def rng(seed):
+    # A small linear congruential generator, so the scenes are the same on every run.
+    state = [seed * 2654435761 % 4294967296 or 1]
+
+    def next_float():
+        state[0] = (1103515245 * state[0] + 12345) % 2147483648
+        return state[0] / 2147483648
+
+    return next_float
+
+
+def scatter(count, seed, keep_out):
+    """Points on the ground away from the battle: outside the rectangle keep_out (x0, z0, x1, z1)."""
+    rand = rng(seed)
+    points = []
+    while len(points) < count:
+        x, z = rand() * 110 - 55, rand() * 110 - 55
+        if keep_out[0] < x < keep_out[2] and keep_out[1] < z < keep_out[3]:
+            continue
+        points.append((round(x, 2), round(z, 2), rand()))
+    return points
+
+
+BATTLE = (-34, -24, 34, 22)  # where the armies stand and fight, kept clear
+
+
+def rocks(count, seed, color):
+    objects = []
+    for i, (x, z, r) in enumerate(scatter(count, seed, BATTLE)):
+        size = 0.8 + 2.2 * r
+        objects.append(prop(f"Rock {i}", "sphere", [x, size * 0.2, z], [size * 1.3, size * 0.8, size],
+                            color, rotation=[0, r * 360, 0]))
+    return objects
+
+
+def trees(count, seed, leaves, trunk=(0.36, 0.24, 0.14, 1)):
+    objects = []
+    for i, (x, z, r) in enumerate(scatter(count, seed, BATTLE)):
+        height = 4 + 4 * r
+        objects.append({"name": f"Tree {i}", "position": [x, 0, z], "children": [
+            prop("Trunk", "cylinder", [0, height * 0.25, 0], [0.5, height * 0.25, 0.5], list(trunk)),
+            prop("Crown", "sphere", [0, height * 0.65, 0], [height * 0.55, height * 0.6, height * 0.55], leaves),
+        ]})
+    return objects
+
+
+def cacti(count, seed):
+    green = [0.33, 0.5, 0.28, 1]
+    objects = []
+    for i, (x, z, r) in enumerate(scatter(count, seed, BATTLE)):
+        h = 1.5 + 2 * r
+        objects.append({"name": f"Cactus {i}", "position": [x, 0, z], "children": [
+            prop("Stem", "capsule", [0, h * 0.5, 0], [0.5, h * 0.5, 0.5], green),
+            prop("Arm", "capsule", [0.45, h * 0.6, 0], [0.3, h * 0.25, 0.3], green),
+        ]})
+    return objects
+
+
+def castle_walls():
+    stone = [0.56, 0.55, 0.52, 1]
+    dark = [0.42, 0.41, 0.4, 1]
+    objects = [prop("Back Wall", "cube", [0, 3, 40], [90, 6, 3], stone)]
+    for side, x in (("West", -48), ("East", 48)):
+        objects.append(prop(f"{side} Wall", "cube", [x, 3, 0], [3, 6, 80], stone))
+    for i, (x, z) in enumerate(((-45, 40), (45, 40), (-45, -38), (45, -38), (-15, 40), (15, 40))):
+        objects.append({"name": f"Tower {i}", "position": [x, 0, z], "children": [
+            prop("Keep", "cylinder", [0, 5, 0], [6, 5, 6], stone),
+            prop("Roof", "cylinder", [0, 10.5, 0], [7, 0.5, 7], dark)]})
+    for i in range(14):
+        objects.append(prop(f"Merlon {i}", "cube", [-39 + i * 6, 6.8, 40], [2, 1.6, 3], stone))
+    objects.append(prop("Gate", "cube", [0, 2.5, 38.4], [8, 5, 0.4], [0.3, 0.2, 0.12, 1]))
+    return objects
+
+
+def look(ambient, sky_top, sky_horizon, fog_start=80, fog_end=400):
+    return {"name": "Look", "components": [{"type": "RenderSettings", "ambient": ambient, "skyTop": sky_top,
+                                            "skyHorizon": sky_horizon, "fogColor": sky_horizon,
+                                            "fogStart": fog_start, "fogEnd": fog_end}]}
+
+
+def world(color, amplitude, seed, sun_rotation, sun_color, sky, props):
     return [
         ground(color, amplitude, seed),
         {"name": "Walk Area", "components": [{"type": "WalkArea", "center": [0, 0, -2], "area": [80, 40, 60]}]},
-        {"name": "Sun", "rotation": sun_rotation, "components": [{"type": "Light"}]},
-        {"name": "Look", "components": [{"type": "RenderSettings"}]},
+        {"name": "Sun", "rotation": sun_rotation, "components": [{"type": "Light", "color": sun_color}]},
+        sky,
+        {"name": "Scenery", "children": props},
     ]
 
 
 WORLDS = {
-    "Desert": world([0.82, 0.72, 0.48, 1], 0.6, 7, [50, -30, 0]),
-    "Forest": world([0.3, 0.48, 0.22, 1], 0.9, 11, [50, -30, 0]),
+    "Desert": world([0.82, 0.72, 0.48, 1], 0.6, 7, [50, -30, 0], [1.0, 0.95, 0.82, 1],
+                    look([0.55, 0.5, 0.45, 1], [0.3, 0.55, 0.9, 1], [0.95, 0.88, 0.72, 1]),
+                    rocks(18, 3, [0.72, 0.55, 0.38, 1]) + cacti(14, 5)),
+    "Forest": world([0.3, 0.48, 0.22, 1], 0.9, 11, [55, 20, 0], [0.98, 1.0, 0.9, 1],
+                    look([0.42, 0.48, 0.42, 1], [0.35, 0.58, 0.82, 1], [0.75, 0.85, 0.8, 1], 60, 300),
+                    trees(40, 9, [0.16, 0.4, 0.15, 1]) + rocks(8, 13, [0.5, 0.5, 0.48, 1])),
+    "Outside": world([0.45, 0.56, 0.3, 1], 0.8, 19, [35, -60, 0], [1.0, 0.86, 0.7, 1],
+                     look([0.5, 0.46, 0.44, 1], [0.42, 0.5, 0.75, 1], [0.95, 0.8, 0.65, 1], 70, 350),
+                     trees(14, 21, [0.3, 0.45, 0.18, 1]) + rocks(12, 23, [0.55, 0.53, 0.5, 1])
+                     + [prop("Far Wall", "cube", [0, 3, 48], [70, 6, 3], [0.58, 0.56, 0.52, 1])]),
+    "Castle": world([0.48, 0.46, 0.4, 1], 0.4, 29, [60, 30, 0], [0.9, 0.92, 1.0, 1],
+                    look([0.42, 0.42, 0.48, 1], [0.3, 0.38, 0.55, 1], [0.7, 0.72, 0.78, 1], 70, 320),
+                    castle_walls() + rocks(6, 31, [0.45, 0.44, 0.42, 1])),
 }
 
 

@@ -45,7 +45,7 @@ def pivot(name, position, children, rotation=None):
 # The order is the troop's identity everywhere (store keys, army arrays, troop bands).
 ROSTER = [
     # Desert: open from the start.
-    dict(name="Peasant", role="cheap filler", lives=60, damage=8, speed=3.6, reach=1.5, cost=10, weapon="club", size=0.9),
+    dict(name="Peasant", role="cheap filler", lives=45, damage=6, speed=3.6, reach=1.5, cost=10, weapon="club", size=0.9),
     dict(name="Swordsman", role="line infantry", lives=100, damage=14, speed=3.5, reach=1.7, cost=20, weapon="sword", shield=True),
     dict(name="Spearman", role="long reach", lives=90, damage=13, speed=3.4, reach=2.6, cost=25, weapon="spear"),
     dict(name="Bowman", role="ranged", lives=60, damage=10, speed=3.3, reach=12.0, cost=30, weapon="bow", ranged=True),

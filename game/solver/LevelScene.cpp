@@ -1,0 +1,113 @@
+#include "game/solver/LevelScene.h"
+
+#include <fstream>
+
+#include "platform/assets/Resources.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/GameObject.h"
+
+namespace game {
+
+namespace {
+
+const platform::Json* findComponent(const platform::Json& object, const std::string& type) {
+  if (object.contains("components")) {
+    for (const platform::Json& component : object["components"])
+      if (component.value("type", "") == type) return &component;
+  }
+  if (object.contains("children")) {
+    for (const platform::Json& child : object["children"])
+      if (const platform::Json* found = findComponent(child, type)) return found;
+  }
+  return nullptr;
+}
+
+const platform::Json* findObjectWith(const platform::Json& objects, const std::string& type) {
+  for (const platform::Json& object : objects)
+    if (findComponent(object, type)) return &object;
+  return nullptr;
+}
+
+bool templateShoots(const platform::GameObject& unit) {
+  for (const auto& component : unit.components())
+    if (component->typeName() == "Archer") return true;
+  return false;
+}
+
+bool onlyWorld(const platform::Json& object) {
+  // A prefab copy brings components the file does not show.
+  if (object.contains("prefab")) return false;
+  if (object.contains("components")) {
+    for (const platform::Json& component : object["components"])
+      if (!isWorldComponent(component.value("type", ""))) return false;
+  }
+  if (object.contains("children")) {
+    for (const platform::Json& child : object["children"])
+      if (!onlyWorld(child)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool isWorldComponent(const std::string& type) {
+  static const char* const kWorld[] = {"Terrain",        "TerrainCollider", "MeshRenderer",
+                                       "WalkArea",       "Light",           "RenderSettings",
+                                       "BoxCollider",    "SphereCollider",  "CapsuleCollider",
+                                       "ParticleSystem", "EnemyArmy"};
+  for (const char* world : kWorld)
+    if (type == world) return true;
+  return false;
+}
+
+LevelScene readLevelScene(const std::string& name) {
+  auto& resources = platform::Resources::instance();
+  const std::filesystem::path path = resources.find(name, ".scene.json");
+  if (path.empty()) throw platform::ResourceError("no scene \"" + name + "\"");
+  std::ifstream in(path);
+  platform::Json json;
+  try {
+    json = platform::Json::parse(in);
+  } catch (const platform::Json::parse_error& e) {
+    throw platform::ResourceError(path.string() + ": not valid JSON: " + e.what());
+  }
+  const platform::Json& objects = json["objects"];
+  LevelScene scene;
+  const platform::Json* placement = findObjectWith(objects, "CharacterPlacement");
+  if (!placement) placement = findObjectWith(objects, "CharacterPlacementHalloween");
+  const platform::Json* army = findObjectWith(objects, "EnemyArmy");
+  if (!placement || !army)
+    throw platform::ResourceError(path.string() +
+                                  ": a level scene needs a placement controller and an enemy army");
+  const platform::Json* controller = findComponent(*placement, "CharacterPlacement");
+  if (!controller) controller = findComponent(*placement, "CharacterPlacementHalloween");
+  for (const platform::Json& troop : (*controller)["troops"]) {
+    RosterTroop entry;
+    entry.prefab = troop.value("deployableTroops", "");
+    if (entry.prefab.rfind("prefab:", 0) == 0) entry.prefab = entry.prefab.substr(7);
+    entry.cost = troop.value("troopCosts", 0);
+    entry.ranged = templateShoots(resources.prefab(entry.prefab));
+    scene.roster.push_back(entry);
+  }
+  if (army->contains("position")) {
+    const platform::Json& p = (*army)["position"];
+    scene.enemyArmy = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+  }
+  scene.world = platform::Json::object();
+  scene.world["objects"] = platform::Json::array();
+  for (const platform::Json& object : objects)
+    if (onlyWorld(object)) scene.world["objects"].push_back(object);
+  return scene;
+}
+
+LevelScene levelSceneFor(const LevelData& data, int levelIndex) {
+  const std::string& name = data.levels.at(static_cast<size_t>(levelIndex)).scene;
+  if (data.name != kHalloweenLevelData) return readLevelScene(name);
+  try {
+    return readLevelScene(name);
+  } catch (const platform::ResourceError&) {
+    return readLevelScene("Castle");
+  }
+}
+
+}  // namespace game

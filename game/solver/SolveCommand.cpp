@@ -1,0 +1,84 @@
+#include "game/solver/SolveCommand.h"
+
+#include <chrono>
+#include <iostream>
+
+#include "game/battle/Unit.h"
+#include "game/data/LevelData.h"
+#include "game/solver/PlacementFile.h"
+#include "game/solver/PlacementSearch.h"
+#include "platform/anim/AnimComponents.h"
+#include "platform/assets/Resources.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/fx/AudioSource.h"
+#include "platform/nav/NavComponents.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/scene/SceneRendering.h"
+#include "platform/store/PrefsStore.h"
+#include "platform/ui/UiComponents.h"
+
+namespace game {
+
+void prepareHeadlessBattles(const std::string& assetsDir) {
+  platform::registerCoreComponents();
+  platform::registerRenderSceneComponents();
+  platform::registerAnimComponents();
+  platform::registerAudioComponents();
+  platform::registerUiComponents();
+  platform::registerPhysicsComponents();
+  platform::registerNavComponents();
+  registerBattleComponents();
+  registerLevelDataResource();
+  platform::Audio::configure(false);
+  platform::PrefsStore::resetInstance();
+  platform::PrefsStore::setInstancePath(std::string(platform::PrefsStore::kInMemory));
+  auto& resources = platform::Resources::instance();
+  // Once per process: setting the root again would drop the prefabs units refer to.
+  if (resources.find("Swordsman", ".prefab.json").empty())
+    resources.setRoot(assetsDir.empty() ? platform::Resources::defaultRoot()
+                                        : std::filesystem::path(assetsDir));
+}
+
+int solveLevelCommand(int levelNumber, const std::string& assetsDir, double maxSeconds,
+                      const std::string& levelAsset) {
+  try {
+    prepareHeadlessBattles(assetsDir);
+    const auto data = platform::Resources::instance().load<LevelData>(levelAsset);
+    const int index = levelNumber - 1;
+    if (!data || index < 0 || index >= static_cast<int>(data->levels.size())) {
+      std::cerr << levelAsset << ": no level " << levelNumber << "\n";
+      return 2;
+    }
+    const EnemyArmyLevel& level = data->levels[static_cast<size_t>(index)];
+    const LevelScene scene = levelSceneFor(*data, index);
+    SearchOptions options;
+    options.maxSeconds = maxSeconds;
+    const auto started = std::chrono::steady_clock::now();
+    const SearchResult result = searchPlacement(*data, index, scene, options);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << levelAsset << " level " << levelNumber << " (" << level.scene
+              << "): " << level.playerCoins << " coins against "
+              << LevelBattle(*data, index, scene).enemyCount() << " enemies; " << result.tries
+              << " placements tried in " << took << " s\n";
+    const BattleOutcome block = playLevel(*data, index, scene, allCoinsOn(*data, index, scene, 0));
+    std::cout << "all coins on troop 0 in a block: " << (block.won ? "wins" : "loses") << " ("
+              << block.knightsLeft << " of the player's and " << block.enemiesLeft
+              << " enemies left)\n";
+    if (!result.found) {
+      std::cout << "no winning placement found\n";
+      return 1;
+    }
+    std::cout << "won in " << result.outcome.seconds << " s of battle with "
+              << result.outcome.knightsLeft << " units left\n";
+    std::cout << placementLine(
+                     {levelNumber, placementCost(result.units, scene.roster), result.units})
+              << "\n";
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+}
+
+}  // namespace game

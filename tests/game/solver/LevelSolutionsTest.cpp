@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "game/data/LevelData.h"
+#include "game/solver/LevelBattle.h"
+#include "game/solver/PlacementFile.h"
+#include "game/solver/PlacementSearch.h"
+#include "game/solver/SolveCommand.h"
+#include "platform/assets/Resources.h"
+
+using namespace game;
+
+namespace {
+
+constexpr const char* kSolutions = "tools/content/level_solutions.json";
+
+struct Asset {
+  std::shared_ptr<LevelData> data;
+  std::map<std::string, LevelScene> scenes;
+  const LevelScene& scene(int index) {
+    const std::string& name = data->levels.at(static_cast<size_t>(index)).scene;
+    auto it = scenes.find(name);
+    if (it == scenes.end()) it = scenes.emplace(name, levelSceneFor(*data, index)).first;
+    return it->second;
+  }
+};
+
+Asset load(const char* name) {
+  prepareHeadlessBattles("assets");
+  return {platform::Resources::instance().load<LevelData>(name), {}};
+}
+
+int occupiedCells(const EnemyArmyLevel& level) {
+  int n = 0;
+  for (const auto& unit : level.units)
+    n += unit ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+// Every level spawns its whole formation and its stored placement, placed through the player's
+// rules within the budget, wins the battle.
+TEST(LevelSolutionsTest, EveryLevelIsWonByItsStoredPlacement) {
+  const PlacementBook book = readPlacements(kSolutions);
+  for (const char* name : {kCampaignLevelData, kHalloweenLevelData}) {
+    Asset asset = load(name);
+    ASSERT_TRUE(asset.data) << name;
+    const auto stored = book.find(name);
+    ASSERT_NE(stored, book.end()) << name;
+    ASSERT_EQ(stored->second.size(), asset.data->levels.size()) << name;
+    for (const StoredPlacement& entry : stored->second) {
+      const int index = entry.level - 1;
+      SCOPED_TRACE(std::string(name) + " level " + std::to_string(entry.level));
+      const LevelScene& scene = asset.scene(index);
+      LevelBattle battle(*asset.data, index, scene);
+      EXPECT_EQ(battle.enemyCount(), occupiedCells(asset.data->levels[static_cast<size_t>(index)]));
+      const int open = openTroops(*asset.data, index, static_cast<int>(scene.roster.size()));
+      for (const PlacedTroop& unit : entry.units) {
+        EXPECT_LT(unit.troop, open) << "troop " << unit.troop << " is locked here";
+        EXPECT_TRUE(battle.place(unit.troop, unit.cell))
+            << "troop " << unit.troop << " at cell " << unit.cell;
+      }
+      EXPECT_EQ(placementCost(entry.units, scene.roster), entry.cost);
+      EXPECT_TRUE(battle.fight().won);
+    }
+  }
+}
+
+// The placement the player tries first, every coin on the cheapest troop in one block, stops
+// winning once the campaign is past its first levels.
+TEST(LevelSolutionsTest, AllCoinsOnTheFirstTroopLoseFromLevelFiveOn) {
+  Asset asset = load(kCampaignLevelData);
+  ASSERT_TRUE(asset.data);
+  for (int index = 4; index < static_cast<int>(asset.data->levels.size()); ++index) {
+    SCOPED_TRACE("level " + std::to_string(index + 1));
+    const LevelScene& scene = asset.scene(index);
+    const auto units = allCoinsOn(*asset.data, index, scene, 0);
+    EXPECT_EQ(placementCost(units, scene.roster) + scene.roster[0].cost >
+                  asset.data->levels[static_cast<size_t>(index)].playerCoins,
+              true)
+        << "the block spends the coins";
+    EXPECT_FALSE(playLevel(*asset.data, index, scene, units).won);
+  }
+}
+
+// A stored placement goes through the player's rules: the grid, the coins and free cells.
+TEST(LevelSolutionsTest, PlacementsFollowThePlayersRules) {
+  Asset asset = load(kCampaignLevelData);
+  ASSERT_TRUE(asset.data);
+  const LevelScene& scene = asset.scene(0);
+  LevelBattle battle(*asset.data, 0, scene);
+  const int coins = battle.coins();
+  EXPECT_TRUE(battle.place(0, 0));
+  EXPECT_EQ(battle.coins(), coins - scene.roster[0].cost);
+  EXPECT_FALSE(battle.place(0, 0)) << "an occupied cell";
+  EXPECT_FALSE(battle.place(0, battle.grid().cellCount())) << "past the grid";
+  EXPECT_FALSE(battle.place(static_cast<int>(scene.roster.size()), 1)) << "no such troop";
+  // Spend the rest, then one more unit is refused.
+  int cell = 1;
+  while (battle.coins() >= scene.roster[0].cost)
+    ASSERT_TRUE(battle.place(0, cell++));
+  EXPECT_FALSE(battle.place(0, cell));
+  EXPECT_GT(battle.grid().center.x, 0.0f) << "the player's grid is on the +x side";
+}
