@@ -4,6 +4,9 @@
 #include <iostream>
 
 #include "app/GameApp.h"
+#if IRONFIELD_WITH_GAME_SOLVER
+#include "game/solver/SolveCommand.h"
+#endif
 
 int main(int argc, char** argv) {
   app::AppOptions options;
@@ -22,6 +25,18 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", options.screenshot, "Save a PNG of the last frame");
   cli.add_option("--width", options.width, "Window or offscreen width in pixels");
   cli.add_option("--height", options.height, "Window or offscreen height in pixels");
+#if IRONFIELD_WITH_GAME_SOLVER
+  int solveLevel = 0;
+  std::string levelAsset = "Level data";
+  cli.add_option("--solve-level", solveLevel,
+                 "Search a winning placement for campaign level N (from 1), headless");
+  cli.add_option("--level-asset", levelAsset,
+                 "Level asset --solve-level reads (default \"Level data\")");
+#endif
   CLI11_PARSE(cli, argc, argv);
+#if IRONFIELD_WITH_GAME_SOLVER
+  if (solveLevel > 0)
+    return game::solveLevelCommand(solveLevel, options.assetsDir, 60.0, levelAsset);
+#endif
   return app::GameApp(options).run();
 }
