@@ -26,6 +26,11 @@
 #if IRONFIELD_WITH_GAME_CAMERA
 #include "game/camera/CameraComponents.h"
 #endif
+#if IRONFIELD_WITH_GAME_MENU
+#include "game/menu/MenuComponents.h"
+#include "game/menu/ShopPreview.h"
+#include "platform/render/RenderPreview.h"
+#endif
 
 namespace app {
 
@@ -53,6 +58,13 @@ void registerAllComponents() {
 #endif
 #if IRONFIELD_WITH_GAME_CAMERA
   game::registerCameraComponents();
+#endif
+#if IRONFIELD_WITH_GAME_MENU
+  game::registerMenuComponents();
+  // The shop's 3D previews go through the running renderer; headless it returns no picture.
+  game::ShopPreview::renderer = [](const platform::GameObject& root, int, glm::ivec2 pixels) {
+    return platform::renderPreviewSprite(root, pixels, "ShopPreview");
+  };
 #endif
 }
 

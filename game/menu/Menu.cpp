@@ -37,7 +37,9 @@ using platform::Transform;
 using platform::ui::Image;
 using platform::ui::Text;
 
-platform::PrefsStore& store() { return platform::PrefsStore::instance(); }
+platform::PrefsStore& store() {
+  return platform::PrefsStore::instance();
+}
 
 // Buttons and pages are named with their index in plain decimal; the index is read back from it.
 std::optional<int> parseIndex(const std::string& text) {
@@ -103,9 +105,10 @@ void Menu::start() {
   InitializeSdk();
   levelData = platform::Resources::instance().load<LevelData>(kCampaignLevelData);
   if (!levelData)
-    spdlog::error("Menu: the resource \"{}\" is missing or not a level asset; the level select "
-                  "stays empty and no troop is locked",
-                  kCampaignLevelData);
+    spdlog::error(
+        "Menu: the resource \"{}\" is missing or not a level asset; the level select "
+        "stays empty and no troop is locked",
+        kCampaignLevelData);
   if (GameObject* c = credits.get()) c->setActive(false);
   if (GameObject* h = howToPlay.get()) h->setActive(false);
   attachSettingsMenu();
@@ -155,7 +158,9 @@ void Menu::attachSettingsMenu() {
 
 // ---- Panels ------------------------------------------------------------------------------------
 
-void Menu::setStartPanel(bool shown) { setAnimatorBool(startPanel, "enabled", shown); }
+void Menu::setStartPanel(bool shown) {
+  setAnimatorBool(startPanel, "enabled", shown);
+}
 
 void Menu::fade() {
   if (platform::Animator* a = transition.get()) a->setTrigger("fade");
@@ -193,7 +198,9 @@ void Menu::options() {
   platform::startSequence(*this, openOptions());
 }
 
-void Menu::closeOptions() { setStartPanel(true); }
+void Menu::closeOptions() {
+  setStartPanel(true);
+}
 
 void Menu::howToPlayOpen() {
   setStartPanel(false);
@@ -207,11 +214,17 @@ void Menu::closeHowToPlay() {
 
 // ---- Transitions -------------------------------------------------------------------------------
 
-void Menu::openLevel(int index) { platform::startSequence(*this, level(index)); }
+void Menu::openLevel(int index) {
+  platform::startSequence(*this, level(index));
+}
 
-void Menu::openHalloweenCastle() { platform::startSequence(*this, halloweenCastle()); }
+void Menu::openHalloweenCastle() {
+  platform::startSequence(*this, halloweenCastle());
+}
 
-void Menu::creditsOpen() { platform::startSequence(*this, sandbox()); }
+void Menu::creditsOpen() {
+  platform::startSequence(*this, sandbox());
+}
 
 platform::Sequence Menu::level(int index) {
   fade();
@@ -242,7 +255,8 @@ platform::Sequence Menu::openOptions() {
   // The settings menu copied from its prefab sits in its own object of this scene.
   std::vector<Ref<GameObject>> candidates;
   for (const auto& object : scene().objects()) {
-    if (object->activeInHierarchy() && !object->destroyRequested()) candidates.emplace_back(object.get());
+    if (object->activeInHierarchy() && !object->destroyRequested())
+      candidates.emplace_back(object.get());
   }
   for (const Ref<GameObject>& candidate : candidates) {
     GameObject* object = candidate.get();
@@ -261,12 +275,15 @@ platform::Sequence Menu::openHowToPlay() {
 
 // ---- Level pages -------------------------------------------------------------------------------
 
-int Menu::progressLevel() { return store().getInt(StoreKeys::kLevel); }
+int Menu::progressLevel() {
+  return store().getInt(StoreKeys::kLevel);
+}
 
 void Menu::addLevels() {
   if (!levelData || !levelButton.get() || !levelPanel.get() || !levelPanelParent.get()) {
-    spdlog::error("Menu: the level select needs levelPanelParent, levelPanel, levelButton and the "
-                  "level asset");
+    spdlog::error(
+        "Menu: the level select needs levelPanelParent, levelPanel, levelButton and the "
+        "level asset");
     return;
   }
   const int progress = progressLevel();
@@ -280,7 +297,8 @@ void Menu::addLevels() {
 
     GameObject& button =
         platform::ui::instantiateLocal(scene(), *levelButton.get(), currentLevelPanel.get());
-    if (Text* number = button.getComponentInChildren<Text>(true)) number->text = std::to_string(i + 1);
+    if (Text* number = button.getComponentInChildren<Text>(true))
+      number->text = std::to_string(i + 1);
     auto* shadow = button.getComponent<platform::ui::Shadow>();
     auto* image = button.getComponent<Image>();
     auto* control = button.getComponent<platform::ui::Button>();
@@ -427,7 +445,8 @@ void Menu::playPreviewEffect(const Ref<GameObject>& effect, int index) {
 
 void Menu::renderTroop(int index) {
   if (GameObject* previews = PerspectiveRender.get()) {
-    for (Transform* child : previews->transform().children()) child->gameObject().setActive(false);
+    for (Transform* child : previews->transform().children())
+      child->gameObject().setActive(false);
   }
   GameObject* preview = previewOf(index);
   if (!preview) {
@@ -441,7 +460,8 @@ void Menu::renderTroop(int index) {
 void Menu::SetLayerRecursively(GameObject* obj, int newLayer) {
   if (!obj) return;
   obj->layer = newLayer;
-  for (Transform* child : obj->transform().children()) SetLayerRecursively(&child->gameObject(), newLayer);
+  for (Transform* child : obj->transform().children())
+    SetLayerRecursively(&child->gameObject(), newLayer);
 }
 
 void Menu::setStatsView(int index) {
@@ -465,8 +485,8 @@ void Menu::setStatsView(int index) {
   const bool archer = unitTemplate && unitTemplate->getComponent<Archer>() != nullptr;
   const float damage = unit ? unit->damage : 0.0f;
   const float lives = unit ? unit->lives : 0.0f;
-  setText(statsDamage,
-          MenuText::floatText(calculatePowerwitLevel(archer ? damage * 1.5f : damage, troop.level)));
+  setText(statsDamage, MenuText::floatText(
+                           calculatePowerwitLevel(archer ? damage * 1.5f : damage, troop.level)));
   setText(statsHealth, MenuText::floatText(calculatePowerwitLevel(lives, troop.level)));
   setText(statsRange, MenuText::floatText(agent ? agent->stoppingDistance : 0.0f));
   setText(statsSpeed,
@@ -513,9 +533,13 @@ void Menu::buyTroopSelectedLevelUP() {
   playPreviewEffect(ParticleLevelUp, s);
 }
 
-void Menu::GetPlayerGems() { showPlayerGems(PlayerGems.get()); }
+void Menu::GetPlayerGems() {
+  showPlayerGems(PlayerGems.get());
+}
 
-void Menu::GetTroopsLevels() { game::GetTroopsLevels(troops); }
+void Menu::GetTroopsLevels() {
+  game::GetTroopsLevels(troops);
+}
 
 void Menu::GetPlayerInfo() {
   int armyLevel = 0;
@@ -557,13 +581,21 @@ void Menu::SetDelegates() {
   ads.setRewardedHandler(AdFlow::rewardedHandler([] { AdFlow::addGems(kAdRewardGems); }));
 }
 
-void Menu::InitializeSdk() { AdFlow::InitializeSdk(); }
+void Menu::InitializeSdk() {
+  AdFlow::InitializeSdk();
+}
 
-void Menu::checkRewardIsAvailable() { AdFlow::checkRewardIsAvailable(rewardButton.get()); }
+void Menu::checkRewardIsAvailable() {
+  AdFlow::checkRewardIsAvailable(rewardButton.get());
+}
 
-void Menu::whatchRewarded() { AdFlow::whatchRewarded(); }
+void Menu::whatchRewarded() {
+  AdFlow::whatchRewarded();
+}
 
-void Menu::addGems() { AdFlow::addGems(kAdRewardGems); }
+void Menu::addGems() {
+  AdFlow::addGems(kAdRewardGems);
+}
 
 // ---- Seams -------------------------------------------------------------------------------------
 

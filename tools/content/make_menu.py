@@ -1,0 +1,418 @@
+#!/usr/bin/env python3
+"""Writes the menu scene, its prefabs and animations, and the placeholder scenes the menu leads to.
+
+    python3 tools/content/make_menu.py
+
+Output: assets/scenes/Menu.scene.json, assets/ui/menu/*.prefab.json, assets/ui/menu/anim/*.json and
+assets/scenes/{CastleHallowen,Sandbox,OnlineMenu}.scene.json (only while those do not exist yet).
+"""
+
+import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+
+# The roster in the order every scene uses, and each troop's coin cost.
+ROSTER = [
+    ("Peasant", 10), ("Swordsman", 20), ("Spearman", 25), ("Bowman", 30), ("ShieldBearer", 35),
+    ("Axeman", 40), ("Knight", 70), ("Crossbowman", 55), ("Pikeman", 45), ("Giant", 160),
+    ("Ballista", 140), ("Champion", 150),
+]
+PREVIEW_LAYER = 9
+
+GOLD = [1.0, 0.82, 0.25, 1]
+WHITE = [1, 1, 1, 1]
+INK = [0.08, 0.09, 0.12, 1]
+PANEL = [0.1, 0.12, 0.17, 0.94]
+BUTTON = [0.62, 0.33, 0.16, 1]
+BUTTON_DARK = [0.22, 0.25, 0.32, 1]
+
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min),
+            "anchorMax": list(anchor_max if anchor_max else anchor_min), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch(inset=0):
+    return rect((0, 0), (1, 1), size=(-2 * inset, -2 * inset))
+
+
+def image(color, raycast=True, **extra):
+    c = {"type": "Image", "color": color}
+    if not raycast:
+        c["raycastTarget"] = False
+    c.update(extra)
+    return c
+
+
+def text(value, size=24, color=WHITE, align="MiddleCenter", style=None):
+    c = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
+         "raycastTarget": False}
+    if style:
+        c["fontStyle"] = style
+    return c
+
+
+def obj(name, components, children=None, active=True, **extra):
+    o = {"name": name, "components": components}
+    if not active:
+        o["active"] = False
+    if children:
+        o["children"] = children
+    o.update(extra)
+    return o
+
+
+def call(target, operation, arg=None):
+    b = {"target": target, "call": operation}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(name, label, pos, size, calls, color=BUTTON, font=26, anchor=(0.5, 0.5), active=True):
+    return obj(name, [rect(anchor, pos=pos, size=size), image(color),
+                      {"type": "Button", "onClick": calls},
+                      {"type": "Shadow", "effectColor": [0, 0, 0, 0.5], "effectDistance": [3, -3]}],
+               [obj("Label", [stretch(), text(label, font, style="Bold")])], active=active)
+
+
+def label(name, value, pos, size, font=22, color=WHITE, align="MiddleLeft", anchor=(0.5, 0.5),
+          style=None):
+    return obj(name, [rect(anchor, pos=pos, size=size), text(value, font, color, align, style)])
+
+
+def write(path, document):
+    full = os.path.join(ASSETS, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(document, f, indent=1)
+        f.write("\n")
+
+
+# ---- Animations ----------------------------------------------------------------------------------
+
+def clip(curves, length=0.3):
+    return {"length": length, "loop": False,
+            "curves": [{"property": p, "keys": keys} for p, keys in curves]}
+
+
+def animations():
+    # The start panel slides in from the left and fades; hidden, it sits off screen so its buttons
+    # cannot be pressed behind the other panels.
+    write("ui/menu/anim/MenuPanelShown.clip.json",
+          clip([("RectTransform.anchoredPosition.x", [[0, -900], [0.3, 0]]),
+                ("CanvasGroup.alpha", [[0, 0], [0.3, 1]])]))
+    write("ui/menu/anim/MenuPanelHidden.clip.json",
+          clip([("RectTransform.anchoredPosition.x", [[0, 0], [0.3, -900]]),
+                ("CanvasGroup.alpha", [[0, 1], [0.3, 0]])]))
+    write("ui/menu/anim/StartPanel.controller.json", {
+        "parameters": [{"name": "enabled", "type": "bool", "default": True}],
+        "entry": "Shown",
+        "states": [{"name": "Shown", "clip": "MenuPanelShown"},
+                   {"name": "Hidden", "clip": "MenuPanelHidden"}],
+        "transitions": [
+            {"from": "Shown", "to": "Hidden",
+             "conditions": [{"parameter": "enabled", "mode": "false"}]},
+            {"from": "Hidden", "to": "Shown",
+             "conditions": [{"parameter": "enabled", "mode": "true"}]}]})
+    # A page change flashes the level grid in.
+    write("ui/menu/anim/LevelPageIdle.clip.json", clip([("CanvasGroup.alpha", [[0, 1]])], 0.1))
+    write("ui/menu/anim/LevelPageEffect.clip.json",
+          clip([("CanvasGroup.alpha", [[0, 0.2], [0.25, 1]])], 0.25))
+    write("ui/menu/anim/LevelSelect.controller.json", {
+        "parameters": [{"name": "effect", "type": "trigger"}],
+        "entry": "Idle",
+        "states": [{"name": "Idle", "clip": "LevelPageIdle"},
+                   {"name": "Effect", "clip": "LevelPageEffect"}],
+        "transitions": [
+            {"from": "any", "to": "Effect",
+             "conditions": [{"parameter": "effect", "mode": "trigger"}]},
+            {"from": "Effect", "to": "Idle", "exitTime": 1.0}]})
+
+
+# ---- Prefabs -------------------------------------------------------------------------------------
+
+def padlock():
+    # Body and shackle of a padlock drawn with plain rectangles.
+    steel = [0.85, 0.85, 0.9, 1]
+    return [
+        obj("Shackle L", [rect(pos=(-13, 16), size=(6, 26)), image(steel, False)]),
+        obj("Shackle R", [rect(pos=(13, 16), size=(6, 26)), image(steel, False)]),
+        obj("Shackle T", [rect(pos=(0, 28), size=(32, 6)), image(steel, False)]),
+        obj("Body", [rect(pos=(0, -6), size=(44, 34)), image(steel, False)]),
+        obj("Keyhole", [rect(pos=(0, -4), size=(6, 14)), image(INK, False)]),
+    ]
+
+
+def prefabs():
+    # A level button: number text first, shadow, image and button on the root, "Lock" shown.
+    write("ui/menu/MenuLevelButton.prefab.json", obj("MenuLevelButton", [
+        rect(size=(130, 130)), image([0.8, 0.55, 0.25, 1]),
+        {"type": "Shadow", "effectColor": [0, 0, 0, 0.6], "effectDistance": [1, -1]},
+        {"type": "Button"}], [
+        obj("Number", [stretch(), text("1", 54, WHITE, style="Bold")]),
+        obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.55], False)], padlock()),
+    ]))
+    # A level page: up to six buttons in two rows.
+    write("ui/menu/MenuLevelPage.prefab.json", obj("MenuLevelPage", [
+        stretch(),
+        {"type": "GridLayoutGroup", "cellSize": [130, 130], "spacing": [34, 34],
+         "constraint": "FixedColumnCount", "constraintCount": 3, "childAlignment": "MiddleCenter"}]))
+    # A shop button: picture on the root, level and cost texts, lock icon as the fourth image.
+    write("ui/menu/ShopTroopButton.prefab.json", obj("ShopTroopButton", [
+        rect((0, 1), pivot=(0, 1), size=(100, 108)), image([0.55, 0.5, 0.42, 1]),
+        {"type": "Button"}, {"type": "TroopSelector"}], [
+        obj("LevelBadge", [rect((0, 1), (1, 1), (0.5, 1), size=(0, 24)), image([0, 0, 0, 0.5], False)],
+            [obj("Level", [stretch(), text("L.0", 17)])]),
+        obj("CostBadge", [rect((0, 0), (1, 0), (0.5, 0), size=(0, 24)), image([0, 0, 0, 0.5], False)],
+            [obj("Cost", [stretch(), text("$0", 17, GOLD)])]),
+        obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.72], False, enabled=False)]),
+    ]))
+
+
+# ---- The menu scene ------------------------------------------------------------------------------
+
+def background():
+    sky = [0.2, 0.3, 0.45, 1]
+    hill = [0.18, 0.24, 0.2, 1]
+    stone = [0.13, 0.14, 0.18, 1]
+    parts = [obj("Moon", [rect(pos=(420, 190), size=(70, 70)), image([0.95, 0.9, 0.75, 0.8], False)])]
+    # Stepped mountains behind the castle.
+    for name, x, width, steps, color in [("Mountain A", -380, 560, 6, hill),
+                                         ("Mountain B", 360, 660, 7, [0.15, 0.2, 0.17, 1])]:
+        for i in range(steps):
+            w = width * (steps - i) / steps
+            parts.append(obj(f"{name} {i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, 150 + 40 * i),
+                                                  size=(w, 42)), image(color, False)]))
+    parts.append(obj("Ground", [rect((0, 0), (1, 0), (0.5, 0), size=(0, 150)),
+                                image([0.12, 0.16, 0.13, 1], False)]))
+    # A castle silhouette standing on the ground line.
+    castle = [("Keep", 0, 160, 240), ("Tower L", -150, 70, 180), ("Tower R", 150, 70, 180),
+              ("Wall", 0, 420, 90)]
+    for name, x, w, h in castle:
+        parts.append(obj(name, [rect((0.5, 0), pivot=(0.5, 0), pos=(x, 150), size=(w, h)),
+                                image(stone, False)]))
+    merlons = [(-60, 240), (0, 240), (60, 240), (-172, 180), (-128, 180), (128, 180), (172, 180)]
+    for i, (x, top) in enumerate(merlons):
+        parts.append(obj(f"Merlon {i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, 150 + top),
+                                               size=(24, 24)), image(stone, False)]))
+    return obj("Background", [stretch(-80), image(sky, False), {"type": "animateBackgroundMenu"}], parts)
+
+
+def start_panel():
+    entries = [
+        ("Campaign", "Campaign", "Menu.openCampaign"),
+        ("Upgrades", "Upgrade Troops", "Menu.openTroops"),
+        ("Halloween", "Halloween Castle", "Menu.openHalloweenCastle"),
+        ("Sandbox", "Sandbox", "Menu.creditsOpen"),
+        ("Online", "Online Battles", "Menu.howToPlayOpen"),
+        ("Options", "Options", "Menu.options"),
+    ]
+    children = []
+    y = 150
+    for name, caption, operation in entries:
+        children.append(button(name, caption, (0, y), (340, 58), [call("Menu", operation)],
+                               color=BUTTON if name == "Campaign" else BUTTON_DARK))
+        y -= 70
+    # The how-to-play and credits panels are shown straight from their buttons.
+    children.append(button("How to play", "How to Play", (-88, y), (164, 50),
+                           [call("Canvas/How to play", "GameObject.setActive", True)],
+                           color=BUTTON_DARK, font=20))
+    children.append(button("Credits", "Credits", (88, y), (164, 50),
+                           [call("Canvas/Credits", "GameObject.setActive", True)],
+                           color=BUTTON_DARK, font=20))
+    return obj("Start panel", [rect(pos=(0, -40), size=(400, 560)),
+                               {"type": "CanvasGroup"},
+                               {"type": "Animator", "controller": "StartPanel"}], children)
+
+
+def level_select():
+    # The pages' container sits directly under the level select, which is shown and hidden whole.
+    return obj("Level select", [stretch(), image([0, 0, 0, 0.45]), {"type": "CanvasGroup"},
+                                {"type": "Animator", "controller": "LevelSelect"}], [
+        obj("Window", [rect(size=(860, 560)), image(PANEL)]),
+        label("Title", "Desert", (0, 230), (600, 60), 40, GOLD, "MiddleCenter", style="Bold"),
+        obj("Pages", [rect(pos=(0, 0), size=(560, 300))]),
+        button("Left", "<", (-360, 0), (80, 120), [call("Menu", "Menu.changePage", -1)], font=48),
+        button("Right", ">", (360, 0), (80, 120), [call("Menu", "Menu.changePage", 1)], font=48),
+        button("Back", "Back", (0, -225), (220, 56), [call("Menu", "Menu.back")], BUTTON_DARK),
+    ])
+
+
+def stat_row(name, caption, y):
+    return [label(name + " label", caption, (-70, y), (160, 30), 20, [0.75, 0.78, 0.85, 1]),
+            label(name, "0", (90, y), (160, 30), 22, WHITE, style="Bold")]
+
+
+def upgrade_shop():
+    stats = [label("Name", "Peasant", (0, 110), (380, 40), 28, GOLD, "MiddleCenter", style="Bold")]
+    for i, (name, caption) in enumerate([("Damage", "Damage"), ("Health", "Health"), ("Range", "Range"),
+                                          ("Speed", "Speed"), ("Cost", "Cost"), ("Level", "Level")]):
+        stats += stat_row(name, caption, 70 - 32 * i)
+    buy = obj("Buy", [rect(pos=(0, -170), size=(330, 72)), image([0.2, 0.55, 0.3, 1]),
+                      {"type": "Button", "onClick": [call("Menu", "Menu.buyTroopSelectedLevelUP")],
+                       "disabledColor": [0.45, 0.45, 0.45, 1]},
+                      {"type": "Shadow", "effectColor": [0, 0, 0, 0.5], "effectDistance": [3, -3]}],
+              [obj("Caption", [stretch(), text("Unlock Level 1 \n 40 Gems", 22, style="Bold")])])
+    return obj("Upgrade shop", [stretch(), image([0.06, 0.07, 0.1, 1])], [
+        label("Heading", "Upgrade Troops", (0, 310), (600, 60), 40, GOLD, "MiddleCenter",
+              anchor=(0.5, 0.5), style="Bold"),
+        obj("Troops", [rect(pos=(-362, 0), size=(436, 340)),
+                       {"type": "GridLayoutGroup", "cellSize": [100, 108], "spacing": [12, 8],
+                        "constraint": "FixedColumnCount", "constraintCount": 4}]),
+        obj("Preview", [rect(pos=(40, 0), size=(270, 460)), image([0.16, 0.19, 0.26, 1])], [
+            obj("Picture", [stretch(10), image([1, 1, 1, 1], False, preserveAspect=True),
+                            {"type": "ShopPreview", "menu": "Menu"}])]),
+        obj("Stats", [rect(pos=(390, 0), size=(400, 460)), image([0.12, 0.14, 0.2, 1])], stats + [buy]),
+        button("Back", "Back", (-540, -300), (180, 56), [call("Menu", "Menu.backTroops")], BUTTON_DARK),
+    ], active=False)
+
+
+def how_to_play():
+    steps = ("Buy troops with coins and place them on the grid facing the enemy army.\n"
+             "Press Start: every unit then fights on its own.\n"
+             "Win to earn gems and unlock the next level; spend gems on troop levels.")
+    return obj("How to play", [stretch(), image([0, 0, 0, 0.6])], [
+        obj("Window", [rect(size=(900, 560)), image(PANEL)], [
+            label("Title", "How to Play", (0, 235), (600, 50), 38, GOLD, "MiddleCenter", style="Bold"),
+            label("Steps", steps, (0, 130), (820, 120), 20, WHITE, "UpperLeft"),
+            label("Player information", "", (0, -90), (820, 260), 20, [0.85, 0.9, 1, 1], "UpperLeft"),
+            button("Close", "Close", (0, -235), (200, 52), [call("Menu", "Menu.closeHowToPlay")],
+                   BUTTON_DARK),
+        ])])
+
+
+def credits():
+    lines = "Ironfield\n\nDesign, code and art: the Ironfield team\nFont: DejaVu Sans\n\nThanks for playing!"
+    return obj("Credits", [stretch(), image([0, 0, 0, 0.6])], [
+        obj("Window", [rect(size=(640, 440)), image(PANEL)], [
+            label("Title", "Credits", (0, 170), (400, 50), 38, GOLD, "MiddleCenter", style="Bold"),
+            label("Text", lines, (0, 0), (560, 260), 22, WHITE, "MiddleCenter"),
+            button("Close", "Close", (0, -175), (200, 52), [call("Menu", "Menu.closeCredits")],
+                   BUTTON_DARK),
+        ])])
+
+
+def header():
+    return obj("Header", [stretch()], [
+        obj("Gems", [rect((1, 1), pivot=(1, 1), pos=(-20, -20), size=(200, 52)), image([0, 0, 0, 0.55], False)], [
+            obj("Gem", [rect((0, 0.5), pos=(30, 0), size=(24, 24)), image([0.35, 0.85, 1, 1], False)],
+                rotation=[0, 0, 45]),
+            obj("Count", [rect((0, 0), (1, 1), pos=(20, 0), size=(-40, 0)), text("0", 28, WHITE, "MiddleCenter", "Bold")]),
+        ]),
+        button("Reward", "Watch ad: +300 gems", (-120, -100), (200, 44),
+               [call("Menu", "Menu.whatchRewarded")], [0.2, 0.5, 0.7, 1], 16, anchor=(1, 1),
+               active=False),
+    ])
+
+
+def previews():
+    # Inert copies of the unit templates, drawn only into the shop's preview picture.
+    children = []
+    for i, (name, _) in enumerate(ROSTER):
+        children.append({"name": name, "prefab": name, "layer": PREVIEW_LAYER, "active": i == 0,
+                         "components": [{"type": "Unit", "enabled": False},
+                                        {"type": "NavMeshAgent", "enabled": False},
+                                        {"type": "CapsuleCollider", "enabled": False}]})
+    return {"name": "PerspectiveRender", "layer": PREVIEW_LAYER, "position": [0, -200, 0],
+            "children": children}
+
+
+def particle(name, color, count, speed):
+    return {"name": name, "layer": PREVIEW_LAYER, "components": [
+        {"type": "ParticleSystem", "duration": 0.6, "loop": False, "startLifetime": 0.8,
+         "startSpeed": speed, "startSize": 0.25, "emissionRate": 0, "burstCount": count,
+         "startColor": color,
+         "shapeRadius": 0.6}]}
+
+
+def menu_scene():
+    troops = [{"deployableTroops": "prefab:" + name, "troopCosts": cost} for name, cost in ROSTER]
+    menu = {"type": "Menu",
+            "startPanel": "Canvas/Start panel",
+            "activeButtonColor": [0.8, 0.55, 0.25, 1],
+            "disabledButtonColor": [0.35, 0.36, 0.4, 1],
+            "levelPanelParent": "Canvas/Level select/Pages",
+            "levelPanel": "prefab:MenuLevelPage",
+            "levelButton": "prefab:MenuLevelButton",
+            "title": "Canvas/Level select/Title",
+            "maxLevelsPerPage": 6,
+            "leftButton": "Canvas/Level select/Left",
+            "rightButton": "Canvas/Level select/Right",
+            "howToPlay": "Canvas/How to play",
+            "credits": "Canvas/Credits",
+            "transition": "Canvas/Transition",
+            "TroopsPanelParent": "Canvas/Upgrade shop/Troops",
+            "buttonTroops": "prefab:ShopTroopButton",
+            "PlayerGems": "Canvas/Header/Gems/Count",
+            "statsName": "Canvas/Upgrade shop/Stats/Name",
+            "statsDamage": "Canvas/Upgrade shop/Stats/Damage",
+            "statsHealth": "Canvas/Upgrade shop/Stats/Health",
+            "statsRange": "Canvas/Upgrade shop/Stats/Range",
+            "statsSpeed": "Canvas/Upgrade shop/Stats/Speed",
+            "statsCost": "Canvas/Upgrade shop/Stats/Cost",
+            "statsLevel": "Canvas/Upgrade shop/Stats/Level",
+            "costLevelUpStart": 40,
+            "buyLevelButton": "Canvas/Upgrade shop/Stats/Buy",
+            "rewardButton": "Canvas/Header/Reward",
+            "PerspectiveRender": "PerspectiveRender",
+            "ParticleSwitch": "Effects/Switch",
+            "ParticleLevelUp": "Effects/Level up",
+            "troops": troops}
+    canvas = obj("Canvas", [{"type": "Canvas", "scaleMode": "ScaleWithScreenSize",
+                             "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], [
+        background(),
+        label("Game title", "IRONFIELD", (0, -70), (700, 90), 72, GOLD, "MiddleCenter",
+              anchor=(0.5, 1), style="Bold"),
+        start_panel(), level_select(), upgrade_shop(), how_to_play(), credits(),
+        header(),
+        obj("Transition", [stretch(), image([0, 0, 0, 1], False), {"type": "CanvasGroup", "alpha": 0,
+                                                                    "blocksRaycasts": False},
+                           {"type": "Animator", "controller": "Fade"}]),
+    ])
+    return {"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -10],
+         "components": [{"type": "Camera", "cullingMask": -1 & ~(1 << PREVIEW_LAYER)}]},
+        {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
+        {"name": "Menu", "components": [menu]},
+        {"name": "Effects", "active": False, "children": [
+            particle("Switch", [1, 1, 1, 1], 60, 2.5), particle("Level up", [1, 0.82, 0.25, 1], 120, 4)]},
+        previews(),
+        canvas,
+    ]}
+
+
+def placeholder(title):
+    # A scene still to be built: its name and the way back to the menu.
+    return {"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        obj("Canvas", [{"type": "Canvas", "scaleMode": "ScaleWithScreenSize",
+                        "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+                       {"type": "BackToMenu", "transition": "Canvas/Transition"}], [
+            obj("Background", [stretch(), image([0.1, 0.12, 0.17, 1], False)]),
+            label("Title", title, (0, 80), (900, 80), 54, GOLD, "MiddleCenter", style="Bold"),
+            label("Note", "Coming soon.", (0, 10), (900, 40), 26, WHITE, "MiddleCenter"),
+            button("Back", "Menu", (0, -90), (220, 60), [call("Canvas", "BackToMenu.back")]),
+            obj("Transition", [stretch(), image([0, 0, 0, 1], False),
+                               {"type": "CanvasGroup", "alpha": 0, "blocksRaycasts": False},
+                               {"type": "Animator", "controller": "Fade"}]),
+        ]),
+    ]}
+
+
+def main():
+    animations()
+    prefabs()
+    write("scenes/Menu.scene.json", menu_scene())
+    for scene, title in [("CastleHallowen", "Halloween Castle"), ("Sandbox", "Sandbox"),
+                         ("OnlineMenu", "Online Battles")]:
+        path = os.path.join(ASSETS, "scenes", scene + ".scene.json")
+        if not os.path.exists(path):
+            write("scenes/" + scene + ".scene.json", placeholder(title))
+
+
+if __name__ == "__main__":
+    main()
