@@ -32,9 +32,10 @@ constexpr float kMovedByCodeSq = 1e-3f * 1e-3f;
 // Slower than this (world units/s) the agent is shuffling, not walking: it keeps its heading.
 constexpr float kTurnMinSpeedSq = 0.1f * 0.1f;
 constexpr float kPi = 3.14159265358979f;
-// The navmesh follows gentle terrain to within about 0.2 units; a terrain further above or below
-// the mesh point is not what the agent stands on (it is on a box standing on the terrain).
-constexpr float kTerrainSnapHeight = 0.3f;
+// How far above its navmesh point an agent may find the surface it stands on: the mesh smooths
+// steps of up to a climb into slopes, so beside a box's edge it can lie a climb below the top.
+// A little more than the climb also covers the mesh's own error over gentle terrain.
+constexpr float kSurfaceSlack = 0.1f;
 // Bakes kept in memory across scenes (a battle scene loaded again takes its mesh from here).
 constexpr size_t kMemoryCacheSize = 4;
 
@@ -160,6 +161,7 @@ bool NavSystem::ensureMesh() {
 
   NavGeometry geometry;
   std::vector<HeightField> fields;
+  std::vector<GroundBox> boxes;
   for (GameObject* ground : scene_.findWithTag(kGroundTag)) {
     for (const Terrain* terrain : ground->getComponents<Terrain>()) {
       HeightField f;
@@ -191,7 +193,11 @@ bool NavSystem::ensureMesh() {
       fields.push_back(std::move(f));
     }
     for (const BoxCollider* box : ground->getComponents<BoxCollider>()) {
-      if (box->isActiveAndEnabled() && !box->isTrigger()) appendBox(geometry, *box);
+      if (!box->isActiveAndEnabled() || box->isTrigger()) continue;
+      appendBox(geometry, *box);
+      const Vec3 half = box->size() * 0.5f;
+      boxes.push_back({glm::inverse(box->transform().localToWorldMatrix()), box->center() - half,
+                       box->center() + half});
     }
   }
 
@@ -209,6 +215,7 @@ bool NavSystem::ensureMesh() {
   const uint64_t hash = NavMeshBuilder::hash(geometry, bakeSettings);
   if (mesh_ && hash == bakeHash_) {
     heightFields_ = std::move(fields);
+    groundBoxes_ = std::move(boxes);
     return true;
   }
   std::shared_ptr<const NavMesh> mesh = cachedMesh(hash);
@@ -225,6 +232,7 @@ bool NavSystem::ensureMesh() {
   mesh_ = std::move(mesh);
   bakeHash_ = hash;
   heightFields_ = std::move(fields);
+  groundBoxes_ = std::move(boxes);
   crowd_ = std::make_unique<NavCrowd>(mesh_, crowdSettings);
   for (Entry& e : entries_)
     addToCrowd(e);
@@ -232,6 +240,10 @@ bool NavSystem::ensureMesh() {
 }
 
 float NavSystem::groundHeight(float x, float z, float meshHeight) const {
+  // The agent stands on the highest surface under it that is not above its head room: the
+  // surfaces are solid, so under a box's top there is no ground to stand on.
+  const float ceiling = meshHeight + bakeSettings.agentMaxClimb + kSurfaceSlack;
+  float best = -kInfinity;
   for (const HeightField& f : heightFields_) {
     // Bilinear between samples, as Terrain::heightAt.
     const float gx = (x - f.corner.x) / f.spacing.x;
@@ -250,10 +262,31 @@ float NavSystem::groundHeight(float x, float z, float meshHeight) const {
     const float c = row[ix + f.resolution], d = row[ix + f.resolution + 1];
     const float h =
         f.corner.y + (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fz;
-    // Far from the mesh the agent walks on something else (a box standing on the terrain).
-    if (std::fabs(h - meshHeight) <= kTerrainSnapHeight) return h;
+    if (h <= ceiling && h > best) best = h;
   }
-  return meshHeight;
+  for (const GroundBox& box : groundBoxes_) {
+    // A vertical line down from the ceiling, in the box's space; where it enters the box is the
+    // box's top at (x, z). Slabs per axis; t is the drop in world units.
+    const Vec3 origin = Vec3(box.worldToLocal * Vec4(x, ceiling, z, 1.0f));
+    const Vec3 down = Vec3(box.worldToLocal * Vec4(0.0f, -1.0f, 0.0f, 0.0f));
+    float enter = 0.0f, leave = kInfinity;
+    bool inside = true;
+    for (int axis = 0; axis < 3 && inside; ++axis) {
+      if (std::fabs(down[axis]) < 1e-9f) {
+        inside = origin[axis] >= box.lo[axis] && origin[axis] <= box.hi[axis];
+        continue;
+      }
+      float t0 = (box.lo[axis] - origin[axis]) / down[axis];
+      float t1 = (box.hi[axis] - origin[axis]) / down[axis];
+      if (t0 > t1) std::swap(t0, t1);
+      enter = std::max(enter, t0);
+      leave = std::min(leave, t1);
+      inside = enter <= leave;
+    }
+    // Entered below the ceiling (enter > 0): the top is under the agent's head room.
+    if (inside && enter > 0.0f && ceiling - enter > best) best = ceiling - enter;
+  }
+  return best > -kInfinity ? best : meshHeight;
 }
 
 void NavSystem::attach(NavMeshAgent& agent) {

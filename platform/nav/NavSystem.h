@@ -64,8 +64,10 @@ class NavSystem : public SceneSystem {
   NavCrowd* crowd() { return crowd_.get(); }
   /// Number of enabled agents (in the crowd or waiting for a mesh).
   int agentCount() const { return static_cast<int>(entries_.size()); }
-  /// World height of the ground under the navmesh point (x, meshHeight, z): the terrain surface
-  /// when a terrain is there near that height, else `meshHeight`.
+  /// World height of the ground under the navmesh point (x, meshHeight, z): the highest terrain
+  /// or box top under (x, z) that an agent at meshHeight can stand on (at most a climb above
+  /// it), else `meshHeight`. The navmesh only approximates steps, so near a box's edge it may
+  /// put the agent on the terrain inside the box or on the box beside it.
   float groundHeight(float x, float z, float meshHeight) const;
 
   /// Where bakes are cached as files: $XDG_CACHE_HOME/ironfield/nav, else ~/.cache/ironfield/nav.
@@ -101,6 +103,12 @@ class NavSystem : public SceneSystem {
     std::vector<float> samples;
   };
 
+  // A walkable box of the ground, as baked: its local bounds and the way into its local space.
+  struct GroundBox {
+    Mat4 worldToLocal;
+    Vec3 lo, hi;
+  };
+
   // The turn limit of the last angular speed seen in a frame (agents mostly share one).
   struct Turn {
     float angularSpeed = -1.0f;
@@ -121,6 +129,7 @@ class NavSystem : public SceneSystem {
   std::unique_ptr<NavCrowd> crowd_;
   std::vector<Entry> entries_;
   std::vector<HeightField> heightFields_;
+  std::vector<GroundBox> groundBoxes_;
   uint64_t groundVersion_ = 0;  // tag version of the ground the mesh was made for
   bool groundChecked_ = false;
   uint64_t bakeHash_ = 0;  // hash of the bake input of mesh_

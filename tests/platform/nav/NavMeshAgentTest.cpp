@@ -329,22 +329,3 @@ TEST_F(NavMeshAgentTest, BakesAreCachedByTheirGroundInMemoryAndOnDisk) {
 }
 
 }  // namespace
-namespace {
-TEST_F(NavMeshAgentTest, ZZScratchBox) {
-  ground(0.0f);
-  GameObject& platform = scene.createObject("Platform");
-  platform.setTag(NavSystem::kGroundTag);
-  platform.transform().setPosition({0.0f, 0.3f, 0.0f});
-  platform.transform().setLocalEulerAngles({0.0f, 45.0f, 0.0f});
-  auto& box = platform.addComponent<BoxCollider>();
-  box.setSize({8.0f, 0.6f, 8.0f});
-  printf("active %d trigger %d n=%zu\n", box.isActiveAndEnabled(), box.isTrigger(), scene.findWithTag(NavSystem::kGroundTag).size());
-  { Mat4 m = platform.transform().localToWorldMatrix(); Vec4 c = m * Vec4(4, 0, 4, 1); printf("corner %f %f %f\n", c.x, c.y, c.z); }
-  agent({-12.0f, 0.0f, 0.0f});
-  const NavMesh* mesh = scene.system<NavSystem>().mesh();
-  for (float x : {0.0f, 2.0f, 3.9f, 4.5f, 5.0f}) { auto p = mesh->nearestPoint({x, 1.0f, 0.0f}); printf("%f -> %f %f %f\n", x, p->x, p->y, p->z); }
-  NavMeshAgent& a = *scene.findWithTag("Untagged").back()->getComponent<NavMeshAgent>();
-  a.setDestination({4.5f, 0.6f, 0.0f});
-  for (int i = 0; i < 8; ++i) { simulate(1.0f); auto p = a.transform().position(); printf("t %d: %f %f %f rem %f\n", i, p.x, p.y, p.z, a.remainingDistance()); }
-}
-}  // namespace
