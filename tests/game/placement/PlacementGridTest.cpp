@@ -17,7 +17,8 @@ TEST(PlacementGridTest, TenCellGridCentresAndIndexes) {
   const Case cases[] = {{0, {-9, 0, -9}}, {1, {-9, 0, -7}}, {10, {-7, 0, -9}}, {99, {9, 0, 9}}};
   for (const Case& c : cases) {
     EXPECT_EQ(grid.cellOffset(c.index), c.offset) << c.index;
-    EXPECT_EQ(grid.positionToGridIndex(grid.center + c.offset + Vec3(0, 3.5f, 0)), c.index) << c.index;
+    EXPECT_EQ(grid.positionToGridIndex(grid.center + c.offset + Vec3(0, 3.5f, 0)), c.index)
+        << c.index;
   }
   // Every cell centre maps back to its own index.
   for (int i = 0; i < grid.cellCount(); ++i)
@@ -57,5 +58,6 @@ TEST(PlacementGridTest, SnappingToCellCentres) {
       {{6.0f, 0, 6.0f}, {5, 0, 5}},  // 2.5 rounds to 2
       {{-3.2f, 1, 0.9f}, {-3, 1, 1}},
   };
-  for (const Case& c : cases) EXPECT_EQ(snapToCellCentre(c.hit), c.snapped);
+  for (const Case& c : cases)
+    EXPECT_EQ(snapToCellCentre(c.hit), c.snapped);
 }
