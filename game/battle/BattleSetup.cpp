@@ -73,7 +73,10 @@ std::vector<GameObject*> spawnArmy(platform::Scene& scene, const ArmyDef& def) {
   for (int i = 0; i < def.count; ++i) {
     const int row = i / columns;
     const int column = i % columns;
-    const float a = (static_cast<float>(column) - static_cast<float>(columns - 1) * 0.5f) * def.spacing;
+    // Each row is centred on the formation's axis, the last, shorter one too.
+    const int inRow = std::min(columns, def.count - row * columns);
+    const float a =
+        (static_cast<float>(column) - static_cast<float>(inRow - 1) * 0.5f) * def.spacing;
     const float b = (static_cast<float>(rows - 1) * 0.5f - static_cast<float>(row)) * def.spacing;
     Vec3 p = def.center + across * a + along * b;
     if (auto hit = platform::Physics::raycast(scene, {p.x, 100.0f, p.z}, {0.0f, -1.0f, 0.0f},

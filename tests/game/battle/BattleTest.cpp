@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "game/battle/Arrow.h"
 #include "game/battle/Archer.h"
+#include "game/battle/Arrow.h"
 #include "game/battle/Effects.h"
+#include "game/battle/WalkArea.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/game/battle/BattleFixture.h"
 
@@ -21,16 +23,25 @@ struct Outcome {
 
 Outcome mixedBattle(uint32_t seed) {
   BattleFixture f(seed, {.size = 80.0f, .relief = 0.6f});
-  ArmyDef knights{{"Swordsman", "Spearman", "Bowman", "Peasant"}, 16, {-12, 0, 0}, 2.0f, 4, 90, "Knight"};
-  ArmyDef enemies{{"EnemyPeasant", "EnemySwordsman", "EnemyBowman", "EnemySpearman"}, 16, {12, 0, 0}, 2.0f, 4, 270, "Enemy"};
+  ArmyDef knights{
+      {"Swordsman", "Spearman", "Bowman", "Peasant"}, 16, {-12, 0, 0}, 2.0f, 4, 90, "Knight"};
+  ArmyDef enemies{{"EnemyPeasant", "EnemySwordsman", "EnemyBowman", "EnemySpearman"},
+                  16,
+                  {12, 0, 0},
+                  2.0f,
+                  4,
+                  270,
+                  "Enemy"};
   spawnArmy(f.scene, knights);
   spawnArmy(f.scene, enemies);
   Outcome outcome;
   outcome.duration = f.simulateUntil(
-      [&] { return f.scene.countWithTag("Knight") == 0 || f.scene.countWithTag("Enemy") == 0; }, 240.0f);
+      [&] { return f.scene.countWithTag("Knight") == 0 || f.scene.countWithTag("Enemy") == 0; },
+      240.0f);
   outcome.winner = f.scene.countWithTag("Knight") > 0 ? "Knight" : "Enemy";
   for (const char* tag : {"Knight", "Enemy"})
-    for (GameObject* o : f.scene.findWithTag(tag)) outcome.survivors.push_back(o->transform().position());
+    for (GameObject* o : f.scene.findWithTag(tag))
+      outcome.survivors.push_back(o->transform().position());
   return outcome;
 }
 
@@ -44,7 +55,8 @@ TEST(BattleTest, MixedArmiesFightToOneSidesEndTheSameWayEveryTime) {
   EXPECT_EQ(a.winner, b.winner);
   EXPECT_EQ(a.duration, b.duration);
   ASSERT_EQ(a.survivors.size(), b.survivors.size());
-  for (size_t i = 0; i < a.survivors.size(); ++i) EXPECT_EQ(a.survivors[i], b.survivors[i]) << i;
+  for (size_t i = 0; i < a.survivors.size(); ++i)
+    EXPECT_EQ(a.survivors[i], b.survivors[i]) << i;
 }
 
 TEST(BattleTest, ArrowsPassOwnSideStickInTheOtherAndHitForHalfDamage) {
@@ -53,22 +65,30 @@ TEST(BattleTest, ArrowsPassOwnSideStickInTheOtherAndHitForHalfDamage) {
     GameObject& archer = f.spawn("Bowman", 0, 0, "Knight", 90);
     GameObject& friendInFront = f.spawn("Swordsman", 2.5f, 0, "Knight");
     GameObject& target = f.spawn("EnemySwordsman", distance, 0, "Enemy");
-    for (GameObject* o : {&friendInFront, &target}) f.unit(*o).setEnabled(false);
+    for (GameObject* o : {&friendInFront, &target})
+      f.unit(*o).setEnabled(false);
     f.unit(target).lives = 1000.0f;
     const float friendLives = f.unit(friendInFront).lives;
+    auto* bow = archer.getComponent<Archer>();
+    f.simulateUntil([&] { return bool(bow->newArrow); }, 4.0f);
+    ASSERT_TRUE(bow->newArrow) << "the archer shoots at distance " << distance;
+    const float shotDamage = f.unit(archer).damage;
+    EXPECT_FLOAT_EQ(bow->newArrow->getComponent<Arrow>()->criticalHitDamage, shotDamage);
+    // The target is within the bow's reach, so the archer also drains it while in reach; stop
+    // that, so that only the arrow in flight (which carries the damage of its shot) can hurt.
+    f.unit(archer).damage = 0.0f;
+    const float before = f.unit(target).lives;
     bool stuck = false;
-    f.simulateUntil([&] {
-      for (auto* arrow : f.scene.findObjectsOfType<Arrow>())
-        if (arrow->transform().parent() == &target.transform()) stuck = true;
-      return stuck;
-    }, 8.0f);
+    f.simulateUntil(
+        [&] {
+          for (auto* arrow : f.scene.findObjectsOfType<Arrow>())
+            if (arrow->transform().parent() == &target.transform()) stuck = true;
+          return stuck;
+        },
+        3.0f);
     EXPECT_TRUE(stuck) << "an arrow sticks in the enemy at distance " << distance;
     EXPECT_FLOAT_EQ(f.unit(friendInFront).lives, friendLives) << "arrows pass their own side";
-    const float lost = 1000.0f - f.unit(target).lives;
-    const float half = 0.5f * f.unit(archer).damage;
-    // Melee damage cannot reach this far; every arrow takes exactly half the archer's damage.
-    EXPECT_GT(lost, 0.0f);
-    EXPECT_NEAR(std::fmod(lost, half), 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(before - f.unit(target).lives, 0.5f * shotDamage) << "distance " << distance;
   }
 }
 
@@ -81,18 +101,39 @@ TEST(BattleTest, AnArcherShootsOnlyWithATarget) {
   f.unit(target).setEnabled(false);
   f.simulate(3.0f);
   EXPECT_FALSE(f.scene.findObjectsOfType<Arrow>().empty());
-  // The target dies between the shot and the launch: the arrow waits unlaunched.
-  auto* bow = archer.getComponent<Archer>();
-  bow->addArrowForce = true;
+  // Without a walk area a unit that loses its target keeps striking, so the next draw ends in a
+  // shot with no target: the arrow stays unlaunched, drops and sticks in the ground.
+  for (auto* area : f.scene.findObjectsOfType<WalkArea>())
+    f.scene.destroy(&area->gameObject());
   f.scene.destroy(&target);
-  f.simulate(0.1f);
+  auto* bow = archer.getComponent<Archer>();
+  f.simulate(1.0f / 60.0f);
+  bow->newArrow.reset();
+  f.simulateUntil([&] { return bool(bow->newArrow); }, 2.0f);
+  ASSERT_TRUE(bow->newArrow);
+  platform::Ref<GameObject> waiting = bow->newArrow;
+  f.simulate(1.0f);
   EXPECT_TRUE(bow->addArrowForce);
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(waiting->transform().parent(), &f.ground().transform());
+  // A new target: the waiting launch happens as soon as the archer has it.
+  GameObject& next = f.spawn("EnemyPeasant", 0, 9, "Enemy");
+  f.unit(next).setEnabled(false);
+  f.simulate(1.1f);
+  EXPECT_EQ(f.unit(archer).currentTarget.get(), &next.transform());
+  EXPECT_FALSE(bow->addArrowForce);
 }
 
 TEST(BattleTest, BloodOnlyWhereAUnitIsTouched) {
   BattleFixture f;
-  GameObject& swordsman = f.spawn("Swordsman", 0, 0, "Knight");
-  f.unit(swordsman).setEnabled(false);
+  // Placed units: nothing walks, so the crowd does not part them before they touch.
+  auto place = [&](const std::string& prefab, float x, const std::string& tag) -> GameObject& {
+    GameObject& unit = f.spawn(prefab, x, 0, tag);
+    f.unit(unit).setEnabled(false);
+    unit.getComponent<platform::NavMeshAgent>()->setEnabled(false);
+    return unit;
+  };
+  place("Swordsman", 0, "Knight");
   auto countBlood = [&] {
     int n = 0;
     for (const auto& o : f.scene.objects())
@@ -101,10 +142,17 @@ TEST(BattleTest, BloodOnlyWhereAUnitIsTouched) {
   };
   f.simulate(0.5f);
   EXPECT_EQ(countBlood(), 0) << "standing on the ground makes no blood";
-  GameObject& enemy = f.spawn("EnemyPeasant", 0.3f, 0, "Enemy");
-  f.unit(enemy).setEnabled(false);
+  GameObject& enemy = place("EnemyPeasant", 0.3f, "Enemy");
+  f.simulate(0.05f);
+  EXPECT_EQ(countBlood(), 2) << "one splash on each unit of the touching pair";
+  // They part and touch again 0.1 s later: two more splashes, each gone 0.5 s after it appeared.
+  enemy.transform().setPosition({5.0f, 0.0f, 0.0f});
+  f.simulate(0.05f);
+  enemy.transform().setPosition({0.3f, 0.0f, 0.0f});
+  f.simulate(0.05f);
+  EXPECT_EQ(countBlood(), 4);
+  f.simulate(0.42f);  // 0.57 s after the first touch, 0.47 s after the second
+  EXPECT_EQ(countBlood(), 2) << "the first pair is gone, the second not yet";
   f.simulate(0.1f);
-  EXPECT_GE(countBlood(), 1);
-  f.simulate(0.6f);
-  EXPECT_EQ(countBlood(), 0) << "each splash is removed 0.5 s after it appeared";
+  EXPECT_EQ(countBlood(), 0);
 }
