@@ -59,6 +59,10 @@ inline Json readJson(const std::string& path) {
   return Json::parse(in);
 }
 
+inline constexpr const char* kTroops = "Canvas/Troop Panel/Troops/";
+inline constexpr const char* kButtons = "Canvas/Placement Buttons/";
+inline constexpr const char* kEndPanel = "Canvas/End Panel/";
+
 class LevelFixture : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
@@ -134,9 +138,14 @@ class LevelFixture : public ::testing::Test {
     return levels;
   }
 
-  /// Loads level `index` as the menu does (the level data must be final by now).
+  /// Loads level `index` as the menu does (the level data must be final by now). The house ads of
+  /// `ads` are installed at the first start and kept across later ones, as in a run of the game.
   void startLevel(int index = 0) {
-    AdService::install(std::make_unique<HouseAdService>(ads));
+    if (!adService) {
+      auto service = std::make_unique<HouseAdService>(ads);
+      adService = service.get();
+      AdService::install(std::move(service));
+    }
     Resources::instance().put<game::LevelData>(game::kCampaignLevelData, data);
     game::CrossSceneInformation::levelToLoad = index;
     SceneManager::instance().loadNow(data->levels.at(static_cast<size_t>(index)).scene);
@@ -257,6 +266,32 @@ class LevelFixture : public ::testing::Test {
     feed.hover(screenOf(world));
     feed.click(screenOf(world));
   }
+  /// Places a unit of the selected troop by clicking the ground at `world`; returns the new unit.
+  GameObject* placeAt(const Vec3& world) {
+    const size_t before = placed().size();
+    clickGround(world);
+    return placed().size() > before ? placed().back() : nullptr;
+  }
+  /// Presses the start button; the battle must have started.
+  void startBattle() {
+    clickUi(std::string(kButtons) + "Start");
+    ASSERT_TRUE(placement().battleStarted);
+  }
+  /// State of the end panel: "Hidden", "Victory" or "Defeat".
+  std::string endState() { return placement().endPanel->currentStateName(); }
+  /// Plays level `index` with an empty enemy formation: one unit placed, started, won at the next
+  /// frame, and the end panel in.
+  void winAtOnce(int index = 0) {
+    for (game::EnemyArmyLevel& level : data->levels)
+      level.units.assign(static_cast<size_t>(level.gridSize * level.gridSize), {});
+    startLevel(index);
+    waitForPanel();
+    ASSERT_TRUE(placeAt({15, 0, 1}));
+    startBattle();
+    ASSERT_TRUE(runUntil([this] { return !placement().battleStarted; }, 1.0f));
+    ASSERT_EQ(endState(), "Victory");
+    run(1.0f);
+  }
   /// Waits for the troop panel and the first demo character.
   void waitForPanel() {
     ASSERT_TRUE(
@@ -265,6 +300,7 @@ class LevelFixture : public ::testing::Test {
 
   std::shared_ptr<game::LevelData> data;
   HouseAdConfig ads;
+  HouseAdService* adService = nullptr;
   std::vector<std::string> loadedScenes;
   FrameLoop loop;
   TestInput feed{Input::instance(), [this] { frame(); }};

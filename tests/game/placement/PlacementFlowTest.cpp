@@ -13,17 +13,8 @@
 namespace placement_test {
 namespace {
 
-constexpr const char* kTroops = "Canvas/Troop Panel/Troops/";
-constexpr const char* kButtons = "Canvas/Placement Buttons/";
-
 class PlacementFlowTest : public LevelFixture {
  protected:
-  /// Places a unit of the selected troop by clicking the ground at `world`; returns the new unit.
-  GameObject* placeAt(const Vec3& world) {
-    const size_t before = placed().size();
-    clickGround(world);
-    return placed().size() > before ? placed().back() : nullptr;
-  }
   Color tileColour() {
     GameObject* demo = placement().currentDemoCharacter.get();
     Transform* tile = demo ? demo->transform().find("Indicator(Clone)") : nullptr;
@@ -34,12 +25,6 @@ class PlacementFlowTest : public LevelFixture {
   static float yawOf(const GameObject& unit) {
     const float yaw = std::fmod(unit.transform().localEulerAngles().y + 540.0f, 360.0f) - 180.0f;
     return yaw;
-  }
-  std::string endState() { return placement().endPanel->currentStateName(); }
-  /// Starts the battle with the start button once something stands.
-  void startBattle() {
-    clickUi(std::string(kButtons) + "Start");
-    ASSERT_TRUE(placement().battleStarted);
   }
 };
 
@@ -424,44 +409,33 @@ TEST_F(PlacementFlowTest, UnitsPlacedDuringTheBattleAreSwept) {
 }
 
 TEST_F(PlacementFlowTest, WaysOutOfTheLevel) {
-  // Empty formations: a started battle is won at the next frame.
-  data->levels[0].units = {{}};
-  data->levels[1].units = {{}, {}, {}, {}};
-  const std::string end = "Canvas/End Panel/";
-  auto win = [&](int level) {
-    startLevel(level);
-    waitForPanel();
-    ASSERT_TRUE(placeAt({15, 0, 1}));
-    startBattle();
-    ASSERT_TRUE(runUntil([this] { return !placement().battleStarted; }, 1.0f));
-    run(1.0f);  // the end panel comes in
-  };
-  win(0);
+  winAtOnce(0);
   loadedScenes.clear();
-  clickUi(end + "Replay");
+  clickUi(std::string(kEndPanel) + "Replay");
   frames(1);
   EXPECT_EQ(loadedScenes, std::vector<std::string>{"Desert"});
   EXPECT_EQ(game::CrossSceneInformation::levelToLoad, 0);
 
-  win(0);
+  winAtOnce(0);
   loadedScenes.clear();
-  clickUi(end + "Next Level");
+  clickUi(std::string(kEndPanel) + "Next Level");
   run(0.6f);
   EXPECT_EQ(loadedScenes, std::vector<std::string>{"Forest"});
   EXPECT_EQ(game::CrossSceneInformation::levelToLoad, 1);
   EXPECT_EQ(text("Canvas/Level Info"), "Level 2 - Forest");
+  frames(1);
   EXPECT_EQ(coins(), 60);
 
-  win(1);
+  winAtOnce(1);
   loadedScenes.clear();
-  clickUi(end + "Next Level");
+  clickUi(std::string(kEndPanel) + "Next Level");
   run(0.6f);
   EXPECT_EQ(loadedScenes, std::vector<std::string>{"End screen"});
   EXPECT_EQ(game::CrossSceneInformation::levelToLoad, 2);
 
-  win(1);
+  winAtOnce(1);
   loadedScenes.clear();
-  clickUi(end + "Menu");
+  clickUi(std::string(kEndPanel) + "Menu");
   frames(1);
   EXPECT_EQ(loadedScenes, std::vector<std::string>{"Menu"});
   EXPECT_TRUE(game::CrossSceneInformation::openTroops);
