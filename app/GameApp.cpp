@@ -32,6 +32,12 @@
 #if IRONFIELD_WITH_GAME_DATA
 #include "game/data/CrossSceneInformation.h"
 #endif
+#if IRONFIELD_WITH_GAME_PLACEMENT
+#include "game/placement/BattleOutcome.h"
+#endif
+#if IRONFIELD_WITH_GAME_CAMERA
+#include "game/camera/TouchLayout.h"
+#endif
 
 namespace app {
 
@@ -124,6 +130,10 @@ bool GameApp::setUp() {
                                     ? Resources::defaultRoot()
                                     : std::filesystem::path(options_.assetsDir));
   SceneFile::installSceneLoader();
+#if IRONFIELD_WITH_GAME_CAMERA
+  // Every scene gets the on-screen joystick, so the placement runs in mobile mode.
+  if (options_.touch) game::installTouchSceneLoader();
+#endif
   // Only a window has someone to hear it; elsewhere sounds keep time silently.
   Audio::configure(mode_ == Mode::Window);
   installFontMetrics(Resources::instance().root() / "fonts");
@@ -298,6 +308,10 @@ int GameApp::runFrames() {
       code = 1;
     }
   }
+#if IRONFIELD_WITH_GAME_PLACEMENT
+  // A headless run (a replay, a scripted playthrough) ends with what the battle decided.
+  if (mode_ == Mode::Headless) std::printf("%s\n", game::BattleOutcome::summary().c_str());
+#endif
   if (!writeScreenshot()) code = 1;
   if (!writeDump()) code = 1;
   return code;

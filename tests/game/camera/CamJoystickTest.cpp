@@ -14,8 +14,8 @@ namespace keys = game::StoreKeys;
 namespace {
 
 // The camera rig with the main camera, a campaign controller whose troop panel is an animator,
-// and the joystick prefab. On the 1280 × 720 screen the joystick's base covers pixels 40 … 260 on
-// both axes.
+// and the joystick prefab. On the 1280 × 720 screen the joystick's base covers pixels 290 … 490
+// across and 30 … 230 up, clear of the troop panel.
 const char* kTouchScene = R"({
   "objects": [
     { "name": "Rig", "position": [0, 5, 0], "rotation": [20, 45, 0],
@@ -27,8 +27,8 @@ const char* kTouchScene = R"({
   ]
 })";
 
-constexpr float kBaseSize = 220.0f;
-const Vec2 kBaseCentre{150.0f, 150.0f};
+constexpr float kBaseSize = 200.0f;
+const Vec2 kBaseCentre{390.0f, 130.0f};
 
 class CamJoystickTest : public CameraFixture {
  protected:
@@ -52,22 +52,22 @@ TEST_F(CamJoystickTest, DraggingTheKnobGivesADirectionOfAtMostOneAndPlacesTheKno
   start(5.0f, 100.0f);
   struct Case {
     const char* what;
-    Vec2 pointer;
+    Vec2 pointer;    // from the base's centre, pixels
     Vec3 direction;  // x sideways, z forward; opposite to the way the rig will move
   };
-  // what                         pointer          direction
+  // what                         pointer       direction
   const Case cases[] = {
-      {"centre", kBaseCentre, {0, 0, 0}},
-      {"half way right", {205, 150}, {-0.5f, 0, 0}},
-      {"half way down", {150, 95}, {0, 0, 0.5f}},
-      {"far right, clamped", {900, 150}, {-1, 0, 0}},
-      {"far up-right corner", {900, 900}, {-0.70711f, 0, -0.70711f}},
+      {"centre", {0, 0}, {0, 0, 0}},
+      {"half way right", {50, 0}, {-0.5f, 0, 0}},
+      {"half way down", {0, -50}, {0, 0, 0.5f}},
+      {"far right, clamped", {500, 0}, {-1, 0, 0}},
+      {"far up-right corner", {500, 500}, {-0.70711f, 0, -0.70711f}},
   };
   for (const Case& c : cases) {
     feed.moveTo(kBaseCentre);
     feed.buttonDown();
     frame();
-    feed.moveTo(c.pointer);
+    feed.moveTo(kBaseCentre + c.pointer);
     frame();
     const Vec3 d = joystick().direction;
     EXPECT_NEAR(d.x, c.direction.x, 1e-4f) << c.what;
@@ -89,7 +89,7 @@ TEST_F(CamJoystickTest, DraggingTheKnobGivesADirectionOfAtMostOneAndPlacesTheKno
   feed.moveTo({kBaseCentre.x + 1, kBaseCentre.y});
   feed.buttonDown();
   frame();
-  feed.moveTo({900, 900});
+  feed.moveTo(kBaseCentre + Vec2(500, 500));
   frame();
   EXPECT_NEAR(glm::length(joystick().direction), 1.0f, 1e-6f);
   EXPECT_NEAR(glm::length(knob()), 0.4f * kBaseSize, 1e-3f);
@@ -107,7 +107,7 @@ TEST_F(CamJoystickTest, HoldingTheJoystickMovesTheRigAtTwiceTheStoredSpeed) {
     feed.moveTo(kBaseCentre);
     feed.buttonDown();
     frame();
-    feed.moveTo({150, 900});  // straight up: forward
+    feed.moveTo(kBaseCentre + Vec2(0, 500));  // straight up: forward
     frame();
     const Vec3 before = rig().position();
     frames(50);
@@ -131,7 +131,7 @@ TEST_F(CamJoystickTest, TheRigIsPushedBackAtTheBorderOfTheField) {
   feed.moveTo(kBaseCentre);
   feed.buttonDown();
   frame();
-  feed.moveTo({900, 150});  // right: +x
+  feed.moveTo(kBaseCentre + Vec2(500, 0));  // right: +x
   frame();
   float furthest = 0.0f;
   for (int i = 0; i < 30; ++i) {
@@ -149,9 +149,11 @@ TEST_F(CamJoystickTest, TheBorderBoxTest) {
   };
   // position               outside
   const Case cases[] = {
-      {{0, 10, 0}, false},       {{124.9f, 0, -124.9f}, false}, {{125, 10, 0}, true},
-      {{-125, 10, 0}, true},     {{0, 10, 125}, true},          {{0, 10, -125}, true},
-      {{0, 125, 0}, true},       {{0, 0, 0}, false},            {{0, -0.01f, 0}, true},
+      {{0, 10, 0}, false},    {{124.9f, 0, -124.9f}, false},
+      {{125, 10, 0}, true},   {{-125, 10, 0}, true},
+      {{0, 10, 125}, true},   {{0, 10, -125}, true},
+      {{0, 125, 0}, true},    {{0, 0, 0}, false},
+      {{0, -0.01f, 0}, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CamJoystick::CheckPosition(c.position), c.outside)
@@ -238,7 +240,8 @@ TEST_F(CamJoystickTest, TheTouchLayoutPutsTheJoystickInASceneBeforeItWakes) {
   EXPECT_TRUE(component<MobileProbe>("Controller").sawJoystick);
 
   // Added to a running scene, the joystick works, but controllers that woke before missed it.
-  load(R"({ "objects": [ { "name": "Controller", "components": [ { "type": "MobileProbe" } ] } ] })");
+  load(
+      R"({ "objects": [ { "name": "Controller", "components": [ { "type": "MobileProbe" } ] } ] })");
   GameObject& added = game::addCamJoystick(*scene);
   EXPECT_EQ(added.name, "CamJoystick");
   EXPECT_NE(scene->findObjectOfType<CamJoystick>(), nullptr);
