@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -31,6 +32,17 @@ RenderContextResult RenderContext::openOffscreen(glm::ivec2 size) {
 
 RenderContextResult RenderContext::open(bool offscreen, const WindowSettings& settings) {
   RenderContextResult result;
+#if defined(__linux__)
+  // With no display to talk to, SDL would try Wayland (which prints its own complaint) and then
+  // fall back to a driver that shows nothing; say it in one line instead.
+  if (!offscreen && std::getenv("SDL_VIDEODRIVER") == nullptr &&
+      std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    result.error =
+        "no display available (DISPLAY and WAYLAND_DISPLAY are not set); run with "
+        "--headless or --offscreen";
+    return result;
+  }
+#endif
   // The offscreen driver needs no display; SDL_VIDEODRIVER in the environment still wins.
   if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

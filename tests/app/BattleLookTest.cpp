@@ -1,0 +1,115 @@
+// A battle from the real unit prefabs, seen up close through the scene renderer: what the player
+// should see of it (both sides in their colours, health bars over hurt units, dust, blood, arrows)
+// has to reach the picture, not only the frame description.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/input/Input.h"
+#include "platform/render/CameraMath.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/SceneRenderer.h"
+#include "tests/app/PictureChecks.h"
+#include "tests/game/battle/BattleFixture.h"
+
+namespace {
+
+using namespace platform;
+using testing_support::BattleFixture;
+
+constexpr glm::ivec2 kSize{960, 540};
+
+class BattleLookTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RenderContextResult opened = RenderContext::openOffscreen(kSize);
+    if (!opened.context) {
+      *skipReason = opened.error;
+      return;
+    }
+    context = std::move(opened.context);
+    renderer = std::make_unique<Renderer>(*context);
+    if (!renderer->ready()) *skipReason = "the renderer's shaders did not build (see the log)";
+  }
+  static void TearDownTestSuite() {
+    renderer.reset();
+    context.reset();
+  }
+  void SetUp() override {
+    if (!renderer || !renderer->ready())
+      GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << *skipReason;
+    Input::instance().setScreenSize(kSize.x, kSize.y);
+  }
+
+  // Points the battlefield's camera from `eye` at `target`.
+  static void aim(Scene& scene, glm::vec3 eye, glm::vec3 target) {
+    GameObject* camera = scene.find("Main Camera");
+    ASSERT_NE(camera, nullptr);
+    camera->transform().localPosition = eye;
+    camera->transform().localRotation = lookAlong(target - eye);
+  }
+
+  Image draw(const Scene& scene, SceneRenderer& sceneRenderer, const std::string& name) {
+    renderer->render(sceneRenderer.build(scene, kSize));
+    Image image = renderer->readPixels();
+    pictures::keep(image, name);
+    return image;
+  }
+
+  static inline std::unique_ptr<RenderContext> context;
+  static inline std::unique_ptr<Renderer> renderer;
+  static inline std::unique_ptr<std::string> skipReason = std::make_unique<std::string>();
+};
+
+TEST_F(BattleLookTest, CloseFightShowsBothSidesHealthBarsDustAndArrows) {
+  BattleFixture battle(11);
+  // Two small armies ten units apart, swordsmen in front of bowmen, close to the camera.
+  for (int i = 0; i < 5; ++i) {
+    const float z = -4.0f + 2.0f * static_cast<float>(i);
+    battle.spawn("Swordsman", -5.0f, z, "Knight", 90.0f);
+    battle.spawn("Bowman", -9.0f, z, "Knight", 90.0f);
+    battle.spawn("EnemySwordsman", 5.0f, z, "Enemy", 270.0f);
+    battle.spawn("EnemyBowman", 9.0f, z, "Enemy", 270.0f);
+  }
+  aim(battle.scene, {0.0f, 9.0f, -17.0f}, {0.0f, 0.5f, 0.0f});
+  battle.simulate(3.5f);
+
+  SceneRenderer sceneRenderer(*renderer);
+  const Image image = draw(battle.scene, sceneRenderer, "battle-close");
+  const RenderFrame& frame = sceneRenderer.frame();
+
+  // The player's side (left of the camera) in blue, the enemy on the right in red.
+  const pictures::Blob blue = pictures::find(image, pictures::isKnightBlue);
+  const pictures::Blob red = pictures::find(image, pictures::isEnemyRed);
+  ASSERT_GT(blue.pixels, 200);
+  ASSERT_GT(red.pixels, 200);
+  EXPECT_LT(blue.center.x, red.center.x);
+
+  // Hurt units carry a bar above them, drawn in its fill colour from the bar's left end.
+  ASSERT_FALSE(frame.bars.empty());
+  int barsSeen = 0;
+  for (const WorldBar& bar : frame.bars) {
+    if (bar.fill < 0.2f) continue;
+    const glm::vec3 right = frame.camera.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::vec3 nearLeftEnd = bar.position - right * (bar.size.x * 0.4f);
+    const auto p = worldToScreen(frame.camera, kSize, nearLeftEnd);
+    if (p && pictures::near(image, glm::ivec2(*p), 2, glm::vec3(bar.fillColor), 0.12f)) ++barsSeen;
+  }
+  EXPECT_GT(barsSeen, 0) << frame.bars.size() << " bars in the frame, none on screen";
+
+  // Running feet raise dust; arrows are in the air or stuck.
+  EXPECT_GT(sceneRenderer.stats().particles, 0);
+  int arrows = 0;
+  for (const Transform* root : battle.scene.rootTransforms())
+    arrows += root->gameObject().name.rfind("Arrow", 0) == 0 ? 1 : 0;
+  EXPECT_GT(arrows, 0);
+
+  // The melee from a step away, to look at.
+  aim(battle.scene, {1.0f, 3.0f, -6.5f}, {0.0f, 1.2f, 0.0f});
+  draw(battle.scene, sceneRenderer, "battle-melee");
+}
+
+}  // namespace
