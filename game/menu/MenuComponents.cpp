@@ -10,8 +10,19 @@
 #include "platform/anim/AnimatableProperties.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 
 namespace game {
+
+namespace {
+
+template <class T>
+void addPropertyIfMissing(const std::string& name, std::function<void(T&, float)> set) {
+  auto& properties = platform::AnimatableProperties::instance();
+  if (!properties.find(name)) properties.add<T>(name, std::move(set));
+}
+
+}  // namespace
 
 void registerMenuComponents() {
   auto& registry = platform::ComponentRegistry::instance();
@@ -43,13 +54,14 @@ void registerMenuComponents() {
   registry.add<PlayerGems>("PlayerGems").operation("GetPlayerGems", &PlayerGems::GetPlayerGems);
   registry.add<ShopPreview>("ShopPreview");
 
-  // The fades and panel effects animate a canvas group's alpha; the placement module may have
-  // registered the same property already.
-  auto& properties = platform::AnimatableProperties::instance();
-  if (!properties.find("CanvasGroup.alpha")) {
-    properties.add<platform::ui::CanvasGroup>(
-        "CanvasGroup.alpha", [](platform::ui::CanvasGroup& g, float v) { g.alpha = v; });
-  }
+  // The panels slide and fade through these; the placement module may have registered them
+  // already.
+  using platform::ui::CanvasGroup;
+  using platform::ui::RectTransform;
+  addPropertyIfMissing<CanvasGroup>("CanvasGroup.alpha",
+                                    [](CanvasGroup& g, float v) { g.alpha = v; });
+  addPropertyIfMissing<RectTransform>("RectTransform.anchoredPosition.x",
+                                      [](RectTransform& r, float v) { r.anchoredPosition.x = v; });
 }
 
 }  // namespace game

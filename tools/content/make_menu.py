@@ -108,12 +108,18 @@ def animations():
     write("ui/menu/anim/MenuPanelHidden.clip.json",
           clip([("RectTransform.anchoredPosition.x", [[0, 0], [0.3, -900]]),
                 ("CanvasGroup.alpha", [[0, 1], [0.3, 0]])]))
+    write("ui/menu/anim/MenuPanelOpen.clip.json",
+          clip([("RectTransform.anchoredPosition.x", [[0, 0]]), ("CanvasGroup.alpha", [[0, 1]])], 0.1))
+    # The scene starts with the panel in place; it slides only when another panel takes its turn.
     write("ui/menu/anim/StartPanel.controller.json", {
         "parameters": [{"name": "enabled", "type": "bool", "default": True}],
-        "entry": "Shown",
-        "states": [{"name": "Shown", "clip": "MenuPanelShown"},
+        "entry": "Open",
+        "states": [{"name": "Open", "clip": "MenuPanelOpen"},
+                   {"name": "Shown", "clip": "MenuPanelShown"},
                    {"name": "Hidden", "clip": "MenuPanelHidden"}],
         "transitions": [
+            {"from": "Open", "to": "Hidden",
+             "conditions": [{"parameter": "enabled", "mode": "false"}]},
             {"from": "Shown", "to": "Hidden",
              "conditions": [{"parameter": "enabled", "mode": "false"}]},
             {"from": "Hidden", "to": "Shown",

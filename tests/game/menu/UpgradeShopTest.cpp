@@ -1,0 +1,265 @@
+// The troop upgrade shop: its buttons, the stats view, prices and purchases, locked troops, the
+// previews, the gem counter and the player information.
+
+#include "game/battle/Archer.h"
+#include "game/data/LevelScaling.h"
+#include "game/menu/MenuText.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/ui/Image.h"
+#include "tests/game/menu/MenuFixture.h"
+
+using namespace menu_test;
+namespace keys = game::StoreKeys;
+using game::LevelScaling;
+using game::MenuText::floatText;
+
+namespace {
+
+const std::string kShop = "Canvas/Upgrade shop/";
+const std::string kStats = kShop + "Stats/";
+
+class UpgradeShopTest : public MenuFixture {
+ protected:
+  /// Loads the menu, opens the shop and waits until every button is made and troop 0 is shown.
+  void openShop() {
+    loadMenu();
+    click("Canvas/Start panel/Upgrades");
+    wait(0.1f * static_cast<float>(menu().troops.size()) + 0.2f);
+  }
+  GameObject& shopButton(int index) {
+    return *menu().troops.at(static_cast<size_t>(index)).button.get();
+  }
+  std::vector<ui::Text*> textsOf(const GameObject& object) {
+    return object.getComponentsInChildren<ui::Text>(true);
+  }
+  ui::Button& buyButton() { return *menu().buyLevelButton.get(); }
+  std::string buyCaption() { return textsOf(buyButton().gameObject()).at(0)->text; }
+  int gems() { return prefs().getInt(keys::kPlayerGems); }
+  /// Clicks troop `index`'s shop button.
+  void select(int index) { click(shopButton(index)); }
+  int switchEffects(int index) {
+    int count = 0;
+    const GameObject* unit = menu().troops[static_cast<size_t>(index)].deployableTroops.get();
+    Transform* preview = menu().PerspectiveRender->transform().find(unit->name);
+    if (!preview) return -1;
+    for (Transform* child : preview->children())
+      count += child->gameObject().name == "Switch(Clone)" ? 1 : 0;
+    return count;
+  }
+};
+
+TEST_F(UpgradeShopTest, ButtonsAppearOneByOneWithLevelCostAndLockThenTroopZerosStats) {
+  prefs().setInt(keys::unitLevel(2), 4);
+  loadMenu();
+  const size_t count = menu().troops.size();
+  ASSERT_EQ(count, 12u);
+  EXPECT_EQ(menu().TroopsPanelParent->childCount(), 1);  // the first one at start
+  wait(0.1f);
+  EXPECT_EQ(menu().TroopsPanelParent->childCount(), 2);
+  wait(0.1f * static_cast<float>(count - 2));
+  EXPECT_EQ(menu().TroopsPanelParent->childCount(), static_cast<int>(count));
+  for (size_t i = 0; i < count; ++i) {
+    GameObject& button = shopButton(static_cast<int>(i));
+    EXPECT_EQ(button.name, std::to_string(i));
+    const auto texts = textsOf(button);
+    EXPECT_EQ(texts.at(0)->text, "L." + std::to_string(i == 2 ? 4 : 0));
+    EXPECT_EQ(texts.at(1)->text, "$" + std::to_string(menu().troops[i].troopCosts));
+    // Fresh progress: the Desert band, troops 4 and above locked.
+    ui::Image* lock = button.getComponentsInChildren<ui::Image>(true).at(3);
+    EXPECT_EQ(lock->enabledSelf(), i >= 4) << i;
+  }
+  // The stats view shows troop 0 a further 0.1 s after the last button.
+  menu().statsName->text = "";
+  wait(0.1f);
+  EXPECT_EQ(textOf(menu().statsName), "Peasant");
+  EXPECT_EQ(textOf(menu().statsLevel), "Level 0");
+  EXPECT_EQ(buyCaption(), "Unlock Level 1 \n 40 Gems");
+}
+
+TEST_F(UpgradeShopTest, StatsShowTheLevelScaledValuesAndArchersHitHalfAgainAsHard) {
+  prefs().setInt(keys::unitLevel(3), 5);  // Bowman, an archer
+  prefs().setInt(keys::unitLevel(1), 5);  // Swordsman
+  openShop();
+  for (int index : {1, 3}) {
+    SCOPED_TRACE(index);
+    select(index);
+    const GameObject& unitTemplate =
+        *menu().troops[static_cast<size_t>(index)].deployableTroops.get();
+    const auto& unit = *unitTemplate.getComponent<game::Unit>();
+    const auto& agent = *unitTemplate.getComponent<NavMeshAgent>();
+    const bool archer = unitTemplate.getComponent<game::Archer>() != nullptr;
+    EXPECT_EQ(archer, index == 3);
+    // Base × (1 + 5 / 25) = base × 1.2; the archer's damage also × 1.5.
+    EXPECT_EQ(textOf(menu().statsDamage), floatText(LevelScaling::calculatePowerwitLevel(
+                                              unit.damage * (archer ? 1.5f : 1.0f), 5)));
+    EXPECT_EQ(textOf(menu().statsHealth),
+              floatText(LevelScaling::calculatePowerwitLevel(unit.lives, 5)));
+    EXPECT_EQ(textOf(menu().statsRange), floatText(agent.stoppingDistance));
+    EXPECT_EQ(textOf(menu().statsSpeed),
+              floatText(LevelScaling::calculateSpeedwitLevel(agent.speed, 5)));
+    EXPECT_EQ(textOf(menu().statsCost),
+              "$ " + std::to_string(menu().troops[static_cast<size_t>(index)].troopCosts));
+    EXPECT_EQ(textOf(menu().statsLevel), "Level 5");
+    EXPECT_EQ(textOf(menu().statsName), unitTemplate.name);
+    EXPECT_EQ(buyCaption(), "Unlock Level 6 \n 240 Gems");
+  }
+}
+
+TEST_F(UpgradeShopTest, BuyingLevelsCostsTheSumOfThePricesAndExactlyThePriceIsEnough) {
+  // Level 0 to 3 at base 40: 40 + 80 + 120 = 40 × 3 × 4 ÷ 2 = 240 gems.
+  prefs().setInt(keys::kPlayerGems, 240);
+  openShop();
+  select(1);
+  struct Step {
+    int gemsBefore;
+    std::string caption;
+  };
+  const Step steps[] = {
+      {240, "Unlock Level 1 \n 40 Gems"},
+      {200, "Unlock Level 2 \n 80 Gems"},
+      {120, "Unlock Level 3 \n 120 Gems"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(gems(), step.gemsBefore);
+    EXPECT_EQ(buyCaption(), step.caption);
+    EXPECT_TRUE(buyButton().interactable);
+    click(buyButton().gameObject());
+  }
+  EXPECT_EQ(gems(), 0);  // the last level cost exactly what was left
+  EXPECT_EQ(menu().troops[1].level, 3);
+  EXPECT_EQ(prefs().getInt(keys::unitLevel(1)), 3);
+  EXPECT_EQ(textsOf(shopButton(1)).at(0)->text, "L.3");
+  EXPECT_EQ(textOf(menu().statsLevel), "Level 3");
+  EXPECT_EQ(buyCaption(), "Unlock Level 4 \n 160 Gems");
+  EXPECT_FALSE(buyButton().interactable);
+  EXPECT_EQ(textOf(menu().PlayerGems), "0");
+  // A level-up effect on the Swordsman's preview for each level bought.
+  int levelUps = 0;
+  for (Transform* child : menu().PerspectiveRender->transform().find("Swordsman")->children())
+    levelUps += child->gameObject().name == "Level up(Clone)" ? 1 : 0;
+  EXPECT_EQ(levelUps, 3);
+}
+
+TEST_F(UpgradeShopTest, TooFewGemsChangeNothing) {
+  prefs().setInt(keys::kPlayerGems, 39);
+  openShop();
+  EXPECT_FALSE(buyButton().interactable);
+  click(buyButton().gameObject());
+  menu().buyTroopSelectedLevelUP();  // even a call that gets past the button
+  EXPECT_EQ(gems(), 39);
+  EXPECT_EQ(menu().troops[0].level, 0);
+  EXPECT_EQ(prefs().getInt(keys::unitLevel(0)), 0);
+  EXPECT_EQ(textOf(menu().statsLevel), "Level 0");
+}
+
+TEST_F(UpgradeShopTest, LockedTroopsShowTheirBandWithoutABuyButtonButCanBePreviewed) {
+  // Progress level 3 is a Forest level: troops 0 to 5 are open.
+  prefs().setInt(keys::kLevel, 3);
+  prefs().setInt(keys::kPlayerGems, 1000);
+  openShop();
+  struct Case {
+    int troop;
+    std::string name;  // "" for the unit's own name
+    bool buyable;
+  };
+  const Case cases[] = {
+      {5, "", true},
+      {7, "Unlocked in Outside", false},
+      {10, "Unlocked in Castle", false},
+      {0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.troop);
+    select(c.troop);
+    const GameObject& unit = *menu().troops[static_cast<size_t>(c.troop)].deployableTroops.get();
+    EXPECT_EQ(textOf(menu().statsName), c.name.empty() ? unit.name : c.name);
+    EXPECT_EQ(buyButton().gameObject().activeSelf(), c.buyable);
+    EXPECT_EQ(shopButton(c.troop).getComponentsInChildren<ui::Image>(true).at(3)->enabledSelf(),
+              !c.buyable);
+    // Only the chosen troop's preview shows.
+    for (Transform* preview : menu().PerspectiveRender->transform().children())
+      EXPECT_EQ(preview->gameObject().activeSelf(), preview->gameObject().name == unit.name);
+  }
+}
+
+TEST_F(UpgradeShopTest, ChoosingTheShownTroopAgainAddsNoSwitchEffect) {
+  openShop();
+  select(0);
+  EXPECT_EQ(switchEffects(0), 0);
+  select(2);
+  EXPECT_EQ(switchEffects(2), 1);
+  EXPECT_EQ(menu().PerspectiveRender->transform().find("Spearman")->gameObject().layer,
+            game::Menu::kPreviewLayer);
+  for (Transform* effect : menu().PerspectiveRender->transform().find("Spearman")->children()) {
+    if (effect->gameObject().name == "Switch(Clone)") {
+      EXPECT_EQ(effect->gameObject().layer, game::Menu::kPreviewLayer);
+    }
+  }
+  select(2);
+  EXPECT_EQ(switchEffects(2), 1);
+  EXPECT_EQ(menu().indexTroopSelected, 2);
+}
+
+TEST_F(UpgradeShopTest, TheShopOpensAtOnceAfterABattlesMenuButtonOnly) {
+  game::CrossSceneInformation::openTroops = true;  // what a placement controller's menu step sets
+  loadMenu();
+  EXPECT_TRUE(object("Canvas/Upgrade shop").activeSelf());
+  EXPECT_FALSE(menu().startPanel->getBool("enabled"));
+  EXPECT_FALSE(game::CrossSceneInformation::openTroops);
+
+  loadMenu();  // back in the menu some other way
+  EXPECT_FALSE(object("Canvas/Upgrade shop").activeSelf());
+  EXPECT_TRUE(menu().startPanel->getBool("enabled"));
+
+  click("Canvas/Start panel/Upgrades");
+  EXPECT_TRUE(object("Canvas/Upgrade shop").activeSelf());
+  click(kShop + "Back");
+  EXPECT_FALSE(object("Canvas/Upgrade shop").activeSelf());
+  EXPECT_TRUE(menu().startPanel->getBool("enabled"));
+}
+
+TEST_F(UpgradeShopTest, GemCounterStoresZeroOnAFirstStartAndShowsAnAdRewardWithinItsPeriod) {
+  loadMenu();
+  EXPECT_TRUE(prefs().hasKey(keys::kPlayerGems));
+  EXPECT_EQ(gems(), 0);
+  EXPECT_EQ(textOf(menu().PlayerGems), "0");
+
+  // The reward button follows the ad's availability every 2 s, from 1.5 s on.
+  GameObject& reward = menu().rewardButton->gameObject();
+  ads->rewardedLoaded = true;
+  wait(1.5f);
+  EXPECT_TRUE(reward.activeSelf());
+  wait(1.0f);  // the gem counter's timer has started (2.5 s)
+  click(reward);
+  EXPECT_EQ(gems(), 300);
+  wait(0.85f);
+  EXPECT_EQ(textOf(menu().PlayerGems), "300");
+  ads->rewardedLoaded = false;
+  wait(2.0f);
+  EXPECT_FALSE(reward.activeSelf());
+}
+
+TEST_F(UpgradeShopTest, PlayerInformationSumsTheArmyWithoutTheArcherFactor) {
+  prefs().setInt(keys::unitLevel(0), 2);
+  prefs().setInt(keys::unitLevel(3), 5);  // Bowman
+  prefs().setInt(keys::kKilledByKnight, 17);
+  prefs().setInt(keys::kKilledByEnemy, 9);
+  loadMenu();
+  float health = 0.0f;
+  float attack = 0.0f;
+  for (const game::Troop& troop : menu().troops) {
+    const auto& unit = *troop.deployableTroops->getComponent<game::Unit>();
+    health += LevelScaling::calculatePowerwitLevel(unit.lives, troop.level);
+    attack += LevelScaling::calculatePowerwitLevel(unit.damage, troop.level);
+  }
+  const std::string expected =
+      "Player Information: \n\n\t-Army Level: 7 \n\t-Army Total Health: " + floatText(health) +
+      " \n\t-Army Total Attack: " + floatText(attack) +
+      " \n\n\n\t\t-Total Enemies Killed: 17 \n\t\t-Total Aliates Died: 9";
+  // The panel is hidden, yet its third text holds the summary.
+  GameObject& panel = object("Canvas/How to play");
+  EXPECT_FALSE(panel.activeSelf());
+  EXPECT_EQ(panel.getComponentsInChildren<ui::Text>(true).at(2)->text, expected);
+}
+
+}  // namespace
