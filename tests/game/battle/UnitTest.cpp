@@ -39,7 +39,8 @@ TEST(UnitTest, EqualDistancesGoToTheEarlierObjectAndTheGridMatchesAScan) {
   EXPECT_EQ(f.scene.system<OpponentIndex>().nearest("Enemy", {0, 0, 0}), &first);
   // A tie-heavy lattice: every query agrees with the scan.
   for (int x = -10; x <= 10; x += 2)
-    for (int z = -10; z <= 10; z += 2) f.spawn("EnemyPeasant", static_cast<float>(x) * 3, static_cast<float>(z) * 3, "Enemy");
+    for (int z = -10; z <= 10; z += 2)
+      f.spawn("EnemyPeasant", static_cast<float>(x) * 3, static_cast<float>(z) * 3, "Enemy");
   platform::Random::setSeed(4);
   for (int i = 0; i < 300; ++i) {
     const Vec3 from{platform::Random::range(-40, 40), 0, platform::Random::range(-40, 40)};
@@ -59,7 +60,8 @@ TEST(UnitTest, DamagePerSecondDoesNotDependOnTheStepLength) {
     f.simulate(0.5f);  // the target is found at 0.1 s; now strike for two seconds
     const float before = f.unit(victim).lives;
     f.simulate(2.0f);
-    EXPECT_NEAR(before - f.unit(victim).lives, 2.0f * f.unit(attacker).damage, f.unit(attacker).damage * 0.05f)
+    EXPECT_NEAR(before - f.unit(victim).lives, 2.0f * f.unit(attacker).damage,
+                f.unit(attacker).damage * 0.05f)
         << "step " << step;
   }
 }
@@ -78,7 +80,13 @@ TEST(UnitTest, DiesBelowOneNotAtOneAndCountsTheKill) {
   auto& store = platform::PrefsStore::instance();
   EXPECT_EQ(store.getInt(StoreKeys::kKilledByKnight), 1);
   EXPECT_FALSE(store.hasKey(StoreKeys::kKilledByEnemy));
-  EXPECT_EQ(f.scene.findWithTag("Untagged").size() >= 1, true);
+  // The lifeless body is left where the enemy fell.
+  int corpses = 0;
+  for (const auto& o : f.scene.objects())
+    if (o->name == "Corpse(Clone)" &&
+        glm::distance(o->transform().position(), Vec3(30, 0, 0)) < 1.0f)
+      ++corpses;
+  EXPECT_EQ(corpses, 1);
 }
 
 TEST(UnitTest, HealthBarHiddenUntilHealthFirstChanges) {
@@ -110,7 +118,8 @@ TEST(UnitTest, WanderingClampsReachToTwoAndANewTargetRestoresIt) {
 TEST(UnitTest, DegenerateScenesStaySafe) {
   BattleFixture f;
   // No walk area: an idle unit changes nothing and does not crash.
-  for (auto* area : f.scene.findObjectsOfType<WalkArea>()) f.scene.destroy(&area->gameObject());
+  for (auto* area : f.scene.findObjectsOfType<WalkArea>())
+    f.scene.destroy(&area->gameObject());
   GameObject& lonely = f.spawn("Swordsman", 0, 0, "Knight");
   f.simulate(1.0f);
   EXPECT_TRUE(platform::approxEqual(f.unit(lonely).randomTarget, Vec3(0.0f)));
@@ -124,4 +133,46 @@ TEST(UnitTest, DegenerateScenesStaySafe) {
   f.scene.destroy(&dusty.transform().find("dust")->gameObject());
   f.simulate(2.0f);
   EXPECT_LT(f.unit(dusty).lives, f.unit(dusty).startLives);
+}
+
+TEST(UnitTest, ATargetOutOfReachIsChasedWithoutDamageAndTheRunSoundStarts) {
+  BattleFixture f;
+  GameObject& knight = f.spawn("Swordsman", 0, 0, "Knight");
+  GameObject& enemy = f.spawn("EnemySwordsman", 1.0f, 0, "Enemy");
+  f.unit(enemy).setEnabled(false);
+  f.unit(enemy).lives = 1000.0f;
+  f.simulate(0.5f);
+  Unit& unit = f.unit(knight);
+  auto* animator = knight.getComponent<platform::Animator>();
+  auto* source = knight.getComponent<platform::AudioSource>();
+  ASSERT_TRUE(animator->getBool("Attacking"));
+  EXPECT_EQ(source->clip, unit.attackAudio);
+  // The target is carried off: in the steps that follow the knight is out of reach.
+  enemy.transform().setPosition({25.0f, 0.0f, 0.0f});
+  const float lives = f.unit(enemy).lives;
+  f.simulate(0.05f);
+  EXPECT_FLOAT_EQ(f.unit(enemy).lives, lives);
+  EXPECT_FALSE(animator->getBool("Attacking"));
+  EXPECT_EQ(source->clip, unit.runAudio);
+  EXPECT_EQ(unit.currentTarget.get(), &enemy.transform());
+  EXPECT_LT(glm::distance(knight.getComponent<platform::NavMeshAgent>()->destination(),
+                          enemy.transform().position()),
+            0.1f);
+}
+
+TEST(UnitTest, TheDamageOutlineLightsAtTheFirstTickThenOnlyAfterHits) {
+  BattleFixture f;
+  GameObject& knight = f.spawn("Swordsman", 0, 0, "Knight");
+  auto* outline = knight.getComponentInChildren<platform::ModelOutline>(true);
+  ASSERT_NE(outline, nullptr);
+  f.simulate(1.45f);
+  EXPECT_FALSE(outline->enabled());
+  f.simulate(0.1f);  // first tick at 1.5 s: hit or not, the flag starts set
+  EXPECT_TRUE(outline->enabled());
+  EXPECT_EQ(outline->color, 0);
+  f.simulate(0.35f);  // no hit since
+  EXPECT_FALSE(outline->enabled());
+  f.unit(knight).aplingDamage = true;
+  f.simulate(0.35f);
+  EXPECT_TRUE(outline->enabled());
 }
