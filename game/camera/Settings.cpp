@@ -22,8 +22,12 @@ using platform::ui::Dropdown;
 using platform::ui::Slider;
 namespace keys = StoreKeys;
 
-platform::PrefsStore& store() { return platform::PrefsStore::instance(); }
-platform::RenderQuality& engine() { return platform::RenderQuality::current(); }
+platform::PrefsStore& store() {
+  return platform::PrefsStore::instance();
+}
+platform::RenderQuality& engine() {
+  return platform::RenderQuality::current();
+}
 
 float sliderValue(const Ref<Slider>& slider, float fallback) {
   const Slider* s = slider.get();
@@ -45,7 +49,8 @@ void applyAnisotropicFiltering(int stored) {
     engine().anisotropic = static_cast<platform::TextureFiltering>(stored);
 }
 void applyShadowProjection(int stored) {
-  if (stored == 0 || stored == 1) engine().shadowProjection = static_cast<platform::ShadowFit>(stored);
+  if (stored == 0 || stored == 1)
+    engine().shadowProjection = static_cast<platform::ShadowFit>(stored);
 }
 
 // The anti-aliasing dropdown lists 0, 2, 4 and 8 samples.
@@ -315,10 +320,18 @@ void Settings::showPanel(const Ref<platform::GameObject>& shown) {
   }
 }
 
-void Settings::GeneralPanelActive() { showPanel(generalPanel); }
-void Settings::MusicPanelActive() { showPanel(musicPanel); }
-void Settings::LightningPanelActive() { showPanel(lightingPanel); }
-void Settings::CameraPanelActive() { showPanel(cameraPanel); }
+void Settings::GeneralPanelActive() {
+  showPanel(generalPanel);
+}
+void Settings::MusicPanelActive() {
+  showPanel(musicPanel);
+}
+void Settings::LightningPanelActive() {
+  showPanel(lightingPanel);
+}
+void Settings::CameraPanelActive() {
+  showPanel(cameraPanel);
+}
 
 void Settings::openSettingsMenu() {
   platform::Time::timeScale = 0.0f;

@@ -21,6 +21,30 @@ platform::GameObject* addCamJoystickToActiveScene() {
   return scene ? &addCamJoystick(*scene) : nullptr;
 }
 
+namespace {
+
+// True when an object below these has the main camera's tag, so the camera has a rig to steer.
+bool holdsMainCamera(const platform::Json& children) {
+  if (!children.is_array()) return false;
+  for (const platform::Json& child : children) {
+    if (!child.is_object()) continue;
+    if (child.value("tag", std::string()) == "MainCamera") return true;
+    if (child.contains("children") && holdsMainCamera(child["children"])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool hasCameraRig(const platform::Json& sceneDocument) {
+  if (!sceneDocument.is_object() || !sceneDocument.contains("objects")) return false;
+  for (const platform::Json& object : sceneDocument["objects"]) {
+    if (object.is_object() && object.contains("children") && holdsMainCamera(object["children"]))
+      return true;
+  }
+  return false;
+}
+
 void addCamJoystick(platform::Json& sceneDocument) {
   if (!sceneDocument.is_object() || !sceneDocument.contains("objects") ||
       !sceneDocument["objects"].is_array())
@@ -43,7 +67,8 @@ std::unique_ptr<platform::Scene> loadSceneWithCamJoystick(const std::string& nam
   } catch (const platform::Json::parse_error& e) {
     throw platform::SceneLoadError(file.string() + ": not valid JSON: " + e.what());
   }
-  addCamJoystick(document);
+  // The menu and other screens without a camera rig have nothing for the joystick to steer.
+  if (hasCameraRig(document)) addCamJoystick(document);
   return platform::SceneFile::buildScene(name, document, file.string());
 }
 

@@ -31,9 +31,11 @@ class CamControllerTest : public CameraFixture {
   /// Holds the keys for `count` frames and returns how far the camera went.
   Vec3 hold(std::initializer_list<const char*> keys, int count) {
     const Vec3 before = camera().position();
-    for (const char* key : keys) feed.press(key);
+    for (const char* key : keys)
+      feed.press(key);
     frames(count);
-    for (const char* key : keys) feed.release(key);
+    for (const char* key : keys)
+      feed.release(key);
     frame();
     return camera().position() - before;
   }
@@ -42,12 +44,14 @@ class CamControllerTest : public CameraFixture {
   Vec2 turn(std::initializer_list<int> buttons, Vec2 pixels) {
     const Vec2 start{640, 360};
     feed.moveTo(start);
-    for (int b : buttons) feed.buttonDown(b);
+    for (int b : buttons)
+      feed.buttonDown(b);
     frame();
     const Vec3 before = camera().eulerAngles();
     feed.moveTo(start + pixels);
     frame();
-    for (int b : buttons) feed.buttonUp(b);
+    for (int b : buttons)
+      feed.buttonUp(b);
     frame();
     const Vec3 after = camera().eulerAngles();
     return {after.x - before.x, after.y - before.y};
@@ -68,7 +72,7 @@ TEST_F(CamControllerTest, KeysMoveTheCameraInItsOwnAxesAtTheStoredSpeed) {
   };
   // keys                     moved (world)
   const Case cases[] = {
-      {{"a"}, {0, 0, 3}},           // left is +z when facing +x
+      {{"a"}, {0, 0, 3}},  // left is +z when facing +x
       {{"d"}, {0, 0, -3}},
       {{"w"}, {3, 0, 0}},
       {{"s"}, {-3, 0, 0}},
@@ -78,7 +82,8 @@ TEST_F(CamControllerTest, KeysMoveTheCameraInItsOwnAxesAtTheStoredSpeed) {
   };
   for (const Case& c : cases) {
     std::string what;
-    for (const char* k : c.keys) what += std::string(k) + " ";
+    for (const char* k : c.keys)
+      what += std::string(k) + " ";
     expectNear(hold(c.keys, 30), c.moved, what);
   }
 }
@@ -121,11 +126,9 @@ TEST_F(CamControllerTest, MiddleOrRightButtonTurnsAndBothTurnTwiceAsFast) {
   };
   // buttons       pixels       (pitch, yaw)
   const Case cases[] = {
-      {{2}, {10, 0}, {0, 1}},
-      {{1}, {-10, 0}, {0, -1}},
-      {{1, 2}, {10, 0}, {0, 2}},
-      {{2}, {0, -10}, {1, 0}},  // pointer down tilts the camera down
-      {{0}, {10, 10}, {0, 0}},  // the left button does not turn
+      {{2}, {10, 0}, {0, 1}},    {{1}, {-10, 0}, {0, -1}},
+      {{1, 2}, {10, 0}, {0, 2}}, {{2}, {0, -10}, {1, 0}},  // pointer down tilts the camera down
+      {{0}, {10, 10}, {0, 0}},                             // the left button does not turn
   };
   for (const Case& c : cases) {
     const Vec2 turned = turn(c.buttons, c.pixels);

@@ -248,4 +248,26 @@ TEST_F(CamJoystickTest, TheTouchLayoutPutsTheJoystickInASceneBeforeItWakes) {
   EXPECT_FALSE(component<MobileProbe>("Controller").sawJoystick);
 }
 
+TEST_F(CamJoystickTest, OnlyScenesWithACameraRigGetTheJoystick) {
+  struct Case {
+    const char* what;
+    const char* document;
+    bool rig;
+  };
+  // what                   document                                                          rig
+  const Case cases[] = {
+      {"camera under a rig", kTouchScene, true},
+      {"camera deeper down",
+       R"({ "objects": [ { "name": "A", "children": [ { "name": "B", "children": [
+              { "name": "Cam", "tag": "MainCamera" } ] } ] } ] })",
+       true},
+      {"camera at the root", R"({ "objects": [ { "name": "Cam", "tag": "MainCamera" } ] })", false},
+      {"no camera", R"({ "objects": [ { "name": "Menu", "children": [ { "name": "Title" } ] } ] })",
+       false},
+      {"not a scene", "[]", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(game::hasCameraRig(Json::parse(c.document)), c.rig) << c.what;
+}
+
 }  // namespace

@@ -94,7 +94,8 @@ class CameraFixture : public ::testing::Test {
     loop.frame(*scene, frameSeconds);
   }
   void frames(int count) {
-    for (int i = 0; i < count; ++i) frame();
+    for (int i = 0; i < count; ++i)
+      frame();
   }
   GameObject& object(const std::string& path) {
     GameObject* found = scene->findByPath(path);

@@ -48,9 +48,8 @@ class SettingsTest : public CameraFixture {
     ASSERT_TRUE(d.isShown()) << path;
     const auto toggles = d.listToggles();
     ASSERT_LT(static_cast<size_t>(option + 1), toggles.size()) << path;
-    feed.click(ui::placementOf(toggles[static_cast<size_t>(option + 1)]->gameObject())
-                   .screen()
-                   .center());
+    feed.click(
+        ui::placementOf(toggles[static_cast<size_t>(option + 1)]->gameObject()).screen().center());
   }
   /// Clicks a slider at a fraction (below 1) of its width.
   void slide(const std::string& path, float fraction) {
@@ -74,8 +73,10 @@ TEST_F(SettingsTest, FirstStartStoresEveryKeyFromTheEngineAndTheControlsAndKeeps
   const float clampAngle = slider(kCamera + "Pitch limit").value();
   frame();
 
-  for (std::string_view key : keys::kSettingsIntKeys) EXPECT_TRUE(prefs().hasKey(key)) << key;
-  for (std::string_view key : keys::kSettingsFloatKeys) EXPECT_TRUE(prefs().hasKey(key)) << key;
+  for (std::string_view key : keys::kSettingsIntKeys)
+    EXPECT_TRUE(prefs().hasKey(key)) << key;
+  for (std::string_view key : keys::kSettingsFloatKeys)
+    EXPECT_TRUE(prefs().hasKey(key)) << key;
   const RenderQuality veryHigh = RenderQuality::preset(4);
   EXPECT_EQ(prefs().getInt(keys::kQualityLevel), 4);
   EXPECT_EQ(prefs().getInt(keys::kAntiAliasing), veryHigh.msaaSamples);
@@ -101,7 +102,8 @@ TEST_F(SettingsTest, FirstStartStoresEveryKeyFromTheEngineAndTheControlsAndKeeps
   EXPECT_EQ(CamController::clampAngle, clampAngle);
   EXPECT_EQ(Audio::masterVolume(), volume);
   EXPECT_EQ(RenderQuality::current().ambientLight, Color(brightness, brightness, brightness, 1));
-  EXPECT_EQ(RenderQuality::current().shadowDistance, static_cast<float>(static_cast<int>(shadowDistance)));
+  EXPECT_EQ(RenderQuality::current().shadowDistance,
+            static_cast<float>(static_cast<int>(shadowDistance)));
 }
 
 TEST_F(SettingsTest, DeletingStoredPrefsClearsTheWholeStoreBeforeStoringTheSettings) {
@@ -157,16 +159,13 @@ TEST_F(SettingsTest, AStartWithStoredSettingsAppliesThemAndShowsThemOnTheControl
   };
   // dropdown                              shown value
   const Shown dropdowns[] = {
-      {kGeneral + "Quality", 1},
-      {kGeneral + "Anti-aliasing", 3},
-      {kGeneral + "Vertical sync", 0},
-      {kGeneral + "Texture quality", 2},
-      {kGeneral + "Bone weights", 0},
-      {kGeneral + "Anisotropic filtering", 2},
-      {kLighting + "Shadow cascades", 2},
-      {kLighting + "Shadow projection", 0},
+      {kGeneral + "Quality", 1},          {kGeneral + "Anti-aliasing", 3},
+      {kGeneral + "Vertical sync", 0},    {kGeneral + "Texture quality", 2},
+      {kGeneral + "Bone weights", 0},     {kGeneral + "Anisotropic filtering", 2},
+      {kLighting + "Shadow cascades", 2}, {kLighting + "Shadow projection", 0},
   };
-  for (const Shown& s : dropdowns) EXPECT_EQ(dropdown(s.dropdown).value(), s.value) << s.dropdown;
+  for (const Shown& s : dropdowns)
+    EXPECT_EQ(dropdown(s.dropdown).value(), s.value) << s.dropdown;
   EXPECT_EQ(slider(kLighting + "Shadow distance").value(), 33.0f);
   EXPECT_EQ(slider(kLighting + "Brightness").value(), 0.25f);
   EXPECT_EQ(slider(kMusic + "Volume").value(), 0.5f);
@@ -277,7 +276,8 @@ TEST_F(SettingsTest, SlidersStoreAndApplyAtOnce) {
     const Slider& control = slider(path);
     slide(path, 0.9f);
     const float expected = control.minValue + 0.9f * (control.maxValue - control.minValue);
-    EXPECT_NEAR(control.value(), expected, 0.01f * (control.maxValue - control.minValue)) << c.slider;
+    EXPECT_NEAR(control.value(), expected, 0.01f * (control.maxValue - control.minValue))
+        << c.slider;
     EXPECT_EQ(prefs().getFloat(c.key), control.value()) << c.slider;
     if (c.applied) {
       EXPECT_EQ(*c.applied, control.value()) << c.slider;
@@ -336,7 +336,8 @@ TEST_F(SettingsTest, TheQualityDropdownListsTheEnginesLevels) {
   load(kMenuScene);
   const auto& options = dropdown(kGeneral + "Quality").options;
   ASSERT_EQ(options.size(), RenderQuality::levelNames().size());
-  for (size_t i = 0; i < options.size(); ++i) EXPECT_EQ(options[i].text, RenderQuality::levelNames()[i]);
+  for (size_t i = 0; i < options.size(); ++i)
+    EXPECT_EQ(options[i].text, RenderQuality::levelNames()[i]);
 }
 
 }  // namespace
