@@ -9,6 +9,7 @@
 #include "game/data/CrossSceneInformation.h"
 #include "game/data/LevelScaling.h"
 #include "game/data/StoreKeys.h"
+#include "game/placement/BattleOutcome.h"
 #include "game/placement/BattleWatch.h"
 #include "game/placement/DemoCharacter.h"
 #include "game/placement/DropDownController.h"
@@ -155,12 +156,11 @@ void CharacterPlacement::initializeGrid() {
   platform::Transform* panel = gridPanel.get();
   const GameObject* cellTemplate = gridCell.get();
   if (!panel || !cellTemplate) return;
-  GridBuilder::initializeGrid(*panel, *cellTemplate, gridArrow.get(), placementGrid(),
-                              [self = platform::Ref<CharacterPlacement>(this)](int index,
-                                                                              GameObject& cell) {
-                                if (CharacterPlacement* placement = self.get())
-                                  placement->gridClick(index, cell);
-                              });
+  GridBuilder::initializeGrid(
+      *panel, *cellTemplate, gridArrow.get(), placementGrid(),
+      [self = platform::Ref<CharacterPlacement>(this)](int index, GameObject& cell) {
+        if (CharacterPlacement* placement = self.get()) placement->gridClick(index, cell);
+      });
 }
 
 GameObject& CharacterPlacement::newTile(const platform::Color& color) {
@@ -202,8 +202,9 @@ void CharacterPlacement::gridClick(int clickedIndex, GameObject& cell) {
 
 PlacementContext CharacterPlacement::makeContext() {
   const Troop* troop = selectedTroop();
-  return {scene(), *levelData, placementGrid(), currentDemoCharacter.get(), coins,
-          troop ? troop->troopCosts : 0};
+  return {scene(),         *levelData,
+          placementGrid(), currentDemoCharacter.get(),
+          coins,           troop ? troop->troopCosts : 0};
 }
 
 const Troop* CharacterPlacement::selectedTroop() const {
@@ -318,9 +319,13 @@ void CharacterPlacement::clear() {
   if (platform::Animator* camera = cameraAnimator.get()) camera->setTrigger("shake");
 }
 
-void CharacterPlacement::disableUnit(GameObject& unit) { UnitActivation::disableUnit(unit); }
+void CharacterPlacement::disableUnit(GameObject& unit) {
+  UnitActivation::disableUnit(unit);
+}
 
-void CharacterPlacement::enableUnit(GameObject& unit) { UnitActivation::enableUnit(unit); }
+void CharacterPlacement::enableUnit(GameObject& unit) {
+  UnitActivation::enableUnit(unit);
+}
 
 void CharacterPlacement::setLevelStats(GameObject& troop) {
   const Troop* entry = selectedTroop();
@@ -416,9 +421,9 @@ void CharacterPlacement::switchPanelContent(bool statsButtonActive) {
 
 void CharacterPlacement::setStats(int index) {
   if (index < 0 || index >= static_cast<int>(troops.size())) return;
-  TroopPanel::setStats({statsName.get(), statsDamage.get(), statsHealth.get(), statsRange.get(),
-                        statsSpeed.get()},
-                       troops[static_cast<size_t>(index)]);
+  TroopPanel::setStats(
+      {statsName.get(), statsDamage.get(), statsHealth.get(), statsRange.get(), statsSpeed.get()},
+      troops[static_cast<size_t>(index)]);
 }
 
 void CharacterPlacement::showHideLeftPanel() {
@@ -434,7 +439,9 @@ void CharacterPlacement::showHideLeftPanel() {
   if (!hidden) changeDemo();
 }
 
-void CharacterPlacement::GetTroopsLevels() { game::GetTroopsLevels(troops); }
+void CharacterPlacement::GetTroopsLevels() {
+  game::GetTroopsLevels(troops);
+}
 
 // --- battle -----------------------------------------------------------------------------------
 
@@ -480,22 +487,28 @@ void CharacterPlacement::updateBattle() {
     if (countKnight == 0) {
       if (platform::Animator* panel = endPanel.get()) panel->setTrigger("defeat");
       endGame();
+      BattleOutcome::record(false, 0);
     } else if (countEnemys == 0) {
       winGame();
       endGame();
+      BattleOutcome::record(true, gemsReward);
     }
     if (bar)
-      bar->setFillAmount(BattleWatch::stepBattleBar(bar->fillAmount(), countKnight, countEnemys, dt));
+      bar->setFillAmount(
+          BattleWatch::stepBattleBar(bar->fillAmount(), countKnight, countEnemys, dt));
   } else if (bar) {
     bar->setFillAmount(BattleWatch::stepIdleBar(bar->fillAmount(), countKnight, countEnemys, dt));
   }
 }
 
-float CharacterPlacement::BattleStatus() { return BattleWatch::BattleStatus(countKnight, countEnemys); }
+float CharacterPlacement::BattleStatus() {
+  return BattleWatch::BattleStatus(countKnight, countEnemys);
+}
 
 void CharacterPlacement::winGame() {
   gemsReward = BattleWatch::drawReward(gemsReward);
-  if (platform::ui::Text* text = gemsTextReward.get()) text->text = "+" + std::to_string(gemsReward);
+  if (platform::ui::Text* text = gemsTextReward.get())
+    text->text = "+" + std::to_string(gemsReward);
   if (platform::Animator* panel = endPanel.get()) panel->setTrigger("victory");
   BattleWatch::unlockNextLevel(CrossSceneInformation::levelToLoad);
   addGems();
@@ -531,20 +544,25 @@ void CharacterPlacement::disableSpeedOptions(bool) {
   if (auto* locks = speed->getComponent<DropDownController>()) locks->indexesToDisable.clear();
 }
 
-void CharacterPlacement::nextLevel() { platform::startSequence(*this, openLevel()); }
+void CharacterPlacement::nextLevel() {
+  platform::startSequence(*this, openLevel());
+}
 
 platform::Sequence CharacterPlacement::openLevel() {
   if (platform::Animator* fade = transition.get()) fade->setTrigger("fade");
   co_await platform::wait(0.5f);
   const int next = ++CrossSceneInformation::levelToLoad;
   if (next < static_cast<int>(levelData->levels.size())) {
-    platform::SceneManager::instance().loadScene(levelData->levels[static_cast<size_t>(next)].scene);
+    platform::SceneManager::instance().loadScene(
+        levelData->levels[static_cast<size_t>(next)].scene);
   } else {
     platform::SceneManager::instance().loadScene(kEndScreen);
   }
 }
 
-void CharacterPlacement::reloadScene() { platform::SceneManager::instance().loadScene(scene().name()); }
+void CharacterPlacement::reloadScene() {
+  platform::SceneManager::instance().loadScene(scene().name());
+}
 
 void CharacterPlacement::menu() {
   CrossSceneInformation::openTroops = true;
@@ -553,14 +571,24 @@ void CharacterPlacement::menu() {
 
 // --- ads --------------------------------------------------------------------------------------
 
-void CharacterPlacement::SetDelegates() { AdFlow::SetDelegates(*this); }
+void CharacterPlacement::SetDelegates() {
+  AdFlow::SetDelegates(*this);
+}
 
-void CharacterPlacement::InitializeSdk() { AdFlow::InitializeSdk(); }
+void CharacterPlacement::InitializeSdk() {
+  AdFlow::InitializeSdk();
+}
 
-void CharacterPlacement::checkRewardIsAvailable() { AdFlow::checkRewardIsAvailable(rewardButton.get()); }
+void CharacterPlacement::checkRewardIsAvailable() {
+  AdFlow::checkRewardIsAvailable(rewardButton.get());
+}
 
-void CharacterPlacement::whatchRewarded() { AdFlow::whatchRewarded(); }
+void CharacterPlacement::whatchRewarded() {
+  AdFlow::whatchRewarded();
+}
 
-void CharacterPlacement::addGems() { AdFlow::addGems(gemsReward); }
+void CharacterPlacement::addGems() {
+  AdFlow::addGems(gemsReward);
+}
 
 }  // namespace game
