@@ -35,6 +35,9 @@
 #if IRONFIELD_WITH_GAME_PLACEMENT
 #include "game/placement/BattleOutcome.h"
 #endif
+#if IRONFIELD_WITH_GAME_BATTLE
+#include "game/battle/BattleDemo.h"
+#endif
 #if IRONFIELD_WITH_GAME_CAMERA
 #include "game/camera/TouchLayout.h"
 #endif
@@ -215,7 +218,12 @@ int GameApp::runFrames() {
     player = std::make_unique<InputPlayer>(*replay_, resolver, options_.replay);
     input.addFeed(player.get());
   }
-  if (frameLimit < 0 && mode_ != Mode::Window) frameLimit = kDefaultFixedFrames;
+  bool runsToItsEnd = false;  // a self-playing battle quits by itself when one side is gone
+#if IRONFIELD_WITH_GAME_BATTLE
+  if (const Scene* scene = SceneManager::instance().activeScene())
+    runsToItsEnd = scene->findObjectOfType<game::BattleDemo>() != nullptr;
+#endif
+  if (frameLimit < 0 && mode_ != Mode::Window && !runsToItsEnd) frameLimit = kDefaultFixedFrames;
 
   std::unique_ptr<InputRecorder> recorder;
   if (!options_.record.empty()) {

@@ -10,7 +10,11 @@
 namespace game {
 
 void BattleDemo::start() {
-  for (const ArmyDef& army : armies) spawnArmy(scene(), army);
+  auto& store = platform::PrefsStore::instance();
+  killedByEnemyBefore_ = store.getInt(StoreKeys::kKilledByEnemy);
+  killedByKnightBefore_ = store.getInt(StoreKeys::kKilledByKnight);
+  for (const ArmyDef& army : armies)
+    spawnArmy(scene(), army);
 }
 
 void BattleDemo::printCounts() const {
@@ -33,8 +37,13 @@ void BattleDemo::update() {
   spdlog::info("winner: {}", winner_);
   spdlog::info("duration: {:.2f} s", elapsed_);
   spdlog::info("survivors: Knight={} Enemy={}", knights, enemies);
-  spdlog::info("killedByEnemy: {}", store.getInt(StoreKeys::kKilledByEnemy));
-  spdlog::info("killedByKnight: {}", store.getInt(StoreKeys::kKilledByKnight));
+  // This battle's deaths, then the counters as stored (they add up over every battle played).
+  const int killedByEnemy = store.getInt(StoreKeys::kKilledByEnemy);
+  const int killedByKnight = store.getInt(StoreKeys::kKilledByKnight);
+  spdlog::info("killedByEnemy: {} (stored {})", killedByEnemy - killedByEnemyBefore_,
+               killedByEnemy);
+  spdlog::info("killedByKnight: {} (stored {})", killedByKnight - killedByKnightBefore_,
+               killedByKnight);
   if (quitWhenDone) platform::Application::quit();
 }
 

@@ -14,9 +14,9 @@ namespace game {
 class BattleDemo : public platform::Behaviour {
  public:
   std::vector<ArmyDef> armies;
-  bool report = true;       ///< print the head counts every simulated second
-  bool quitWhenDone = true; ///< end the program once one side is gone
-  float timeLimit = 600.0f; ///< seconds of game time before the battle is called a draw
+  bool report = true;        ///< print the head counts every simulated second
+  bool quitWhenDone = true;  ///< end the program once one side is gone
+  float timeLimit = 600.0f;  ///< seconds of game time before the battle is called a draw
 
   template <class V>
   void visit(V& v) {
@@ -39,6 +39,9 @@ class BattleDemo : public platform::Behaviour {
   void printCounts() const;
   float elapsed_ = 0.0f;
   int nextReport_ = 1;
+  // The stored kill counters when the armies were spawned, so the report can tell this battle's.
+  int killedByEnemyBefore_ = 0;
+  int killedByKnightBefore_ = 0;
   std::string winner_;
 };
 
