@@ -168,6 +168,8 @@ class LevelFixture : public ::testing::Test {
       objects.push_back(o);
     for (const Json& o : interface["objects"])
       objects.push_back(o);
+    if (touchLayout)
+      objects.push_back(Json::parse(R"({"name": "Touch", "prefab": "CamJoystick"})"));
     Json document;
     document["objects"] = objects;
     return SceneFile::buildScene(name, document, name + " (level fixture)");
@@ -299,6 +301,8 @@ class LevelFixture : public ::testing::Test {
   }
 
   std::shared_ptr<game::LevelData> data;
+  /// Level scenes carry the touch joystick: the controller runs in mobile mode.
+  bool touchLayout = false;
   HouseAdConfig ads;
   HouseAdService* adService = nullptr;
   std::vector<std::string> loadedScenes;

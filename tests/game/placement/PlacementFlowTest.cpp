@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Toggle.h"
@@ -208,6 +209,46 @@ TEST_F(PlacementFlowTest, GridViewHoverPlacesAndErases) {
   EXPECT_FALSE(cellShowsPicture(0));
   EXPECT_FALSE(cellShowsPicture(1));
   EXPECT_TRUE(cellShowsPicture(2));
+}
+
+TEST_F(PlacementFlowTest, MobileModeGoesThroughTheGridViewOnly) {
+  touchLayout = true;
+  data->grid = false;
+  startLevel();
+  run(2.0f);
+  EXPECT_TRUE(placement().mobile);
+  EXPECT_TRUE(data->grid);  // forced on in memory
+  EXPECT_EQ(text(std::string(kButtons) + "Grid Button/Grid Label"), "3D view");
+  EXPECT_TRUE(placement().grid->getBool("show"));
+  EXPECT_FALSE(object(std::string(kButtons) + "Erase").activeSelf());
+  EXPECT_FALSE(placement().currentDemoCharacter);  // never made on a touch screen
+  // Touching the ground (where no interface covers it) places nothing; touching cells places
+  // and, once more, erases.
+  const auto* events = scene().findSystem<ui::EventSystem>();
+  std::optional<Vec2> ground;
+  for (float x = 4; x <= 24 && !ground; x += 2)
+    for (float z = -12; z <= 8 && !ground; z += 2)
+      if (!events->raycast(screenOf({x, 0, z}))) ground = screenOf({x, 0, z});
+  ASSERT_TRUE(ground);
+  feed.tap(*ground);
+  EXPECT_TRUE(placed().empty());
+  const std::string cells = "Canvas/Grid View/Grid Panel/";
+  for (int cell : {5, 6, 5}) {
+    feed.tap(uiPoint(cells + std::to_string(cell)));
+    frames(1);
+  }
+  ASSERT_EQ(placed().size(), 1u);
+  EXPECT_NEAR(placed()[0]->transform().position().z, cellCentre(6).z, 1e-4f);
+  EXPECT_EQ(coins(), 90);
+  // The grid button hides the troop panel, and the grid view goes with it; the label stays.
+  feed.tap(uiPoint(std::string(kButtons) + "Grid Button"));
+  EXPECT_TRUE(placement().leftPanelAnimator->getBool("hide panel"));
+  EXPECT_FALSE(placement().grid->getBool("show"));
+  EXPECT_EQ(text(std::string(kButtons) + "Grid Button/Grid Label"), "3D view");
+  feed.tap(uiPoint(std::string(kButtons) + "Panel Button"));
+  EXPECT_TRUE(placement().grid->getBool("show"));
+  run(1.0f);
+  EXPECT_FALSE(placement().currentDemoCharacter);
 }
 
 TEST_F(PlacementFlowTest, ErasingRefundsExactly) {
