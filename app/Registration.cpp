@@ -27,6 +27,7 @@
 #include "game/camera/CameraComponents.h"
 #endif
 #if IRONFIELD_WITH_GAME_MENU
+#include "game/menu/Menu.h"
 #include "game/menu/MenuComponents.h"
 #include "game/menu/ShopPreview.h"
 #include "platform/render/RenderPreview.h"
@@ -65,6 +66,12 @@ void registerAllComponents() {
   game::ShopPreview::renderer = [](const platform::GameObject& root, int, glm::ivec2 pixels) {
     return platform::renderPreviewSprite(root, pixels, "ShopPreview");
   };
+#if IRONFIELD_WITH_GAME_CONTENT
+  // The shop's troop buttons get the same pictures as the placement scenes' troop panel.
+  game::Menu::troopPicture = [](const platform::GameObject& unitTemplate) {
+    return game::TroopPictures::pictureOf(unitTemplate, 128);
+  };
+#endif
 #endif
 }
 

@@ -116,6 +116,12 @@ void Menu::start() {
   GetPlayerGems();
   GetTroopsLevels();
   GetPlayerInfo();
+  if (troopPicture) {
+    for (Troop& troop : troops) {
+      if (!troop.buttonImage && troop.deployableTroops.get())
+        troop.buttonImage = troopPicture(*troop.deployableTroops.get());
+    }
+  }
   platform::startSequence(*this, addCharacterButtons());
   if (CrossSceneInformation::openTroops) openTroops();
   platform::invokeRepeating(*this, 2.5f, 0.85f, [this] { GetPlayerGems(); });

@@ -4,6 +4,7 @@
 // counter and player information, and the menu's copy of the ad flow. Buttons of the menu scene
 // call its operations by name.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/core/Ref.h"
 #include "platform/time/Sequence.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 
 namespace game {
@@ -27,6 +29,10 @@ class Menu : public platform::Behaviour {
   static constexpr int kPreviewLayer = 9;
   /// Gems a rewarded ad watched in the menu pays.
   static constexpr int kAdRewardGems = 300;
+  /// Picture of a troop drawn from its unit template, for roster entries without one; installed
+  /// by the graphics build, empty headless (the buttons then show their plain colour).
+  static inline std::function<std::shared_ptr<platform::ui::Sprite>(const platform::GameObject&)>
+      troopPicture;
 
   // Start panel and level select.
 

@@ -20,6 +20,8 @@ ROSTER = [
     ("Ballista", 140), ("Champion", 150),
 ]
 PREVIEW_LAYER = 9
+# The background castle stands right of the start panel.
+CASTLE_X = 430
 
 GOLD = [1.0, 0.82, 0.25, 1]
 WHITE = [1, 1, 1, 1]
@@ -169,7 +171,7 @@ def prefabs():
          "constraint": "FixedColumnCount", "constraintCount": 3, "childAlignment": "MiddleCenter"}]))
     # A shop button: picture on the root, level and cost texts, lock icon as the fourth image.
     write("ui/menu/ShopTroopButton.prefab.json", obj("ShopTroopButton", [
-        rect((0, 1), pivot=(0, 1), size=(100, 108)), image([0.55, 0.5, 0.42, 1]),
+        rect((0, 1), pivot=(0, 1), size=(100, 108)), image([1, 1, 1, 1]),
         {"type": "Button"}, {"type": "TroopSelector"}], [
         obj("LevelBadge", [rect((0, 1), (1, 1), (0.5, 1), size=(0, 24)), image([0, 0, 0, 0.5], False)],
             [obj("Level", [stretch(), text("L.0", 17)])]),
@@ -185,7 +187,7 @@ def background():
     sky = [0.2, 0.3, 0.45, 1]
     hill = [0.18, 0.24, 0.2, 1]
     stone = [0.13, 0.14, 0.18, 1]
-    parts = [obj("Moon", [rect(pos=(420, 190), size=(70, 70)), image([0.95, 0.9, 0.75, 0.8], False)])]
+    parts = [obj("Moon", [rect(pos=(-430, 200), size=(70, 70)), image([0.95, 0.9, 0.75, 0.8], False)])]
     # Stepped mountains behind the castle.
     for name, x, width, steps, color in [("Mountain A", -380, 560, 6, hill),
                                          ("Mountain B", 360, 660, 7, [0.15, 0.2, 0.17, 1])]:
@@ -199,11 +201,11 @@ def background():
     castle = [("Keep", 0, 160, 240), ("Tower L", -150, 70, 180), ("Tower R", 150, 70, 180),
               ("Wall", 0, 420, 90)]
     for name, x, w, h in castle:
-        parts.append(obj(name, [rect((0.5, 0), pivot=(0.5, 0), pos=(x, 150), size=(w, h)),
+        parts.append(obj(name, [rect((0.5, 0), pivot=(0.5, 0), pos=(x + CASTLE_X, 150), size=(w, h)),
                                 image(stone, False)]))
     merlons = [(-60, 240), (0, 240), (60, 240), (-172, 180), (-128, 180), (128, 180), (172, 180)]
     for i, (x, top) in enumerate(merlons):
-        parts.append(obj(f"Merlon {i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, 150 + top),
+        parts.append(obj(f"Merlon {i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x + CASTLE_X, 150 + top),
                                                size=(24, 24)), image(stone, False)]))
     return obj("Background", [stretch(-80), image(sky, False), {"type": "animateBackgroundMenu"}], parts)
 
@@ -266,6 +268,7 @@ def upgrade_shop():
     return obj("Upgrade shop", [stretch(), image([0.06, 0.07, 0.1, 1])], [
         label("Heading", "Upgrade Troops", (0, 310), (600, 60), 40, GOLD, "MiddleCenter",
               anchor=(0.5, 0.5), style="Bold"),
+        obj("Troops backdrop", [rect(pos=(-362, 0), size=(460, 364)), image([0.2, 0.22, 0.3, 1], False)]),
         obj("Troops", [rect(pos=(-362, 0), size=(436, 340)),
                        {"type": "GridLayoutGroup", "cellSize": [100, 108], "spacing": [12, 8],
                         "constraint": "FixedColumnCount", "constraintCount": 4}]),
