@@ -47,9 +47,8 @@ void Unit::start() {
     if (Transform* bar = h->find("Healthbar")) healthbar.reset(&bar->gameObject());
     h->gameObject().setActive(false);
   }
-  if (healthbar) {
-    if (auto* slider = healthbar->getComponent<platform::ui::Slider>()) slider->maxValue = lives;
-  }
+  if (healthbar) slider_.reset(healthbar->getComponent<platform::ui::Slider>());
+  if (platform::ui::Slider* slider = slider_.get()) slider->maxValue = lives;
   startLives = lives;
   if (agent) defaultStoppingDistance = agent->stoppingDistance;
   if (Transform* dust = transform().find("dust"))
@@ -60,15 +59,27 @@ void Unit::start() {
   platform::invokeRepeating(*this, 1.5f, 0.35f, [this] { changeMaterialDamage(); });
 }
 
+Unit* Unit::targetUnit() {
+  if (currentTarget.objectId() != targetId_) {
+    targetId_ = currentTarget.objectId();
+    Transform* target = currentTarget.get();
+    targetUnit_.reset(target ? target->gameObject().getComponent<Unit>() : nullptr);
+  }
+  return targetUnit_.get();
+}
+
 void Unit::fixedUpdate() {
+  // Each handle is resolved once per step: a resolve checks the component is still attached.
+  platform::Animator* anim = animator.get();
+  platform::AudioSource* audio = source.get();
   const Vec3 position = transform().position();
   // 1. Health bar, once the unit has been hurt.
-  if (lives != startLives && health) {
-    if (!health->activeSelf()) health->setActive(true);
-    Vec3 facing;
-    if (billboardTarget(scene(), position, facing)) health->transform().lookAt(facing);
-    if (healthbar) {
-      if (auto* slider = healthbar->getComponent<platform::ui::Slider>()) slider->setValue(lives);
+  if (lives != startLives) {
+    if (GameObject* bar = health.get()) {
+      if (!bar->activeSelf()) bar->setActive(true);
+      Vec3 facing;
+      if (billboardTarget(scene(), position, facing)) bar->transform().lookAt(facing);
+      if (platform::ui::Slider* slider = slider_.get()) slider->setValue(lives);
     }
   }
   // 2. Death.
@@ -76,11 +87,13 @@ void Unit::fixedUpdate() {
     die();
     return;
   }
-  const bool attacking = animator && animator->getBool(kAttacking);
+  const bool attacking = anim && anim->getBool(kAttacking);
   // 3. Dust under the feet while not striking.
   if (platform::ParticleSystem* dust = dustEffect.get()) {
-    if (!attacking && !dust->isPlaying()) dust->play();
-    else if (attacking && dust->isPlaying()) dust->stop();
+    if (!attacking && !dust->isPlaying())
+      dust->play();
+    else if (attacking && dust->isPlaying())
+      dust->stop();
   }
   // 4. No target: wander.
   Transform* target = currentTarget.get();
@@ -89,43 +102,44 @@ void Unit::fixedUpdate() {
     return;
   }
   platform::NavMeshAgent* nav = agent.get();
+  const Vec3 targetPosition = target->position();
   // 5. Chase.
   if (nav) {
-    if (nav->stoppingDistance != defaultStoppingDistance) nav->stoppingDistance = defaultStoppingDistance;
+    if (nav->stoppingDistance != defaultStoppingDistance)
+      nav->stoppingDistance = defaultStoppingDistance;
     nav->isStopped = false;
-    nav->setDestination(target->position());
+    nav->setDestination(targetPosition);
   }
   const float reach = nav ? nav->stoppingDistance : defaultStoppingDistance;
   // 6. Strike.
-  const Vec3 targetPosition = target->position();
+  bool striking = attacking;
   if (glm::distance(targetPosition, position) <= reach) {
     transform().lookAt({targetPosition.x, position.y, targetPosition.z});
-    if (animator) animator->setBool(kAttacking, true);
-    if (source && source->clip != attackAudio) playClip(attackAudio);
-    if (Unit* opponent = target->gameObject().getComponent<Unit>()) {
+    if (anim) anim->setBool(kAttacking, true);
+    striking = anim != nullptr;
+    if (audio && audio->clip != attackAudio) {
+      audio->clip = attackAudio;
+      audio->play();
+    }
+    if (Unit* opponent = targetUnit()) {
       opponent->lives -= platform::Time::fixedDeltaTime * damage;
       opponent->aplingDamage = true;
     }
   }
-  // 7. Break off when the target got out of reach.
-  if (animator && animator->getBool(kAttacking)) {
-    if (glm::distance(target->position(), transform().position()) > reach) setAttacking(false);
+  // 7. Break off when the target got out of reach (the unit turned, it did not move).
+  if (striking && glm::distance(targetPosition, position) > reach) stopAttacking(anim, audio);
+}
+
+void Unit::stopAttacking(platform::Animator* anim, platform::AudioSource* audio) {
+  if (anim) anim->setBool(kAttacking, false);
+  if (audio && audio->clip != runAudio) {
+    audio->clip = runAudio;
+    audio->play();
   }
 }
 
-void Unit::setAttacking(bool attacking) {
-  if (animator) animator->setBool(kAttacking, attacking);
-  if (!attacking && source && source->clip != runAudio) playClip(runAudio);
-}
-
-void Unit::playClip(const std::shared_ptr<platform::AudioClip>& clip) {
-  source->clip = clip;
-  source->play();
-}
-
 Transform* Unit::findCurrentTarget() {
-  GameObject* nearest =
-      scene().system<OpponentIndex>().nearest(attackTag, transform().position());
+  GameObject* nearest = scene().system<OpponentIndex>().nearest(attackTag, transform().position());
   return nearest ? &nearest->transform() : nullptr;
 }
 
@@ -139,7 +153,8 @@ void Unit::walkRandomly() {
     randomTarget = getRandomPosition(*walkArea);
   }
   if (!platform::approxEqual(randomTarget, Vec3(0.0f))) {
-    if (animator && animator->getBool(kAttacking)) setAttacking(false);
+    platform::Animator* anim = animator.get();
+    if (anim && anim->getBool(kAttacking)) stopAttacking(anim, source.get());
     if (nav) {
       nav->isStopped = false;
       nav->setDestination(randomTarget);
@@ -152,7 +167,8 @@ Vec3 Unit::getRandomPosition(const WalkArea& walkArea) {
   const float rz = platform::Random::range(-walkArea.area.z * 0.5f, walkArea.area.z * 0.5f);
   const Vec3 origin{walkArea.center.x + rx, walkArea.center.y + walkArea.area.y * 0.5f,
                     walkArea.center.z + rz};
-  const auto hit = platform::Physics::raycast(scene(), origin, {0.0f, -1.0f, 0.0f}, walkArea.area.y);
+  const auto hit =
+      platform::Physics::raycast(scene(), origin, {0.0f, -1.0f, 0.0f}, walkArea.area.y);
   return hit ? hit->point : Vec3(0.0f);
 }
 
@@ -165,7 +181,9 @@ bool Unit::canAttack(Transform* target) {
   return count < maxAlliesPerEnemy;
 }
 
-void Unit::die() { platform::startSequence(*this, dying()); }
+void Unit::die() {
+  platform::startSequence(*this, dying());
+}
 
 platform::Sequence Unit::dying() {
   dead = true;
@@ -193,7 +211,9 @@ void Unit::ToggleChangeMaterial() {
   }
 }
 
-void Unit::CountRemeningEnemys() { countEnemys = scene().countWithTag(attackTag); }
+void Unit::CountRemeningEnemys() {
+  countEnemys = scene().countWithTag(attackTag);
+}
 
 void Unit::CurrentTargetInvoice() {
   if (!currentTarget && countEnemys >= 1) currentTarget.reset(findCurrentTarget());

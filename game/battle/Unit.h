@@ -13,6 +13,9 @@
 #include "platform/time/Sequence.h"
 
 namespace platform {
+namespace ui {
+class Slider;
+}
 class NavMeshAgent;
 class Animator;
 class AudioSource;
@@ -26,8 +29,8 @@ class WalkArea;
 /// Battle behaviour of one unit; side by tag ("Knight" / "Enemy") and `attackTag`.
 class Unit : public platform::Behaviour {
  public:
-  float lives = 100.0f;        ///< current health; below 1 the unit dies
-  float damage = 10.0f;        ///< melee damage per second of game time; base of arrow damage
+  float lives = 100.0f;  ///< current health; below 1 the unit dies
+  float damage = 10.0f;  ///< melee damage per second of game time; base of arrow damage
   std::string attackTag = "Enemy";
   platform::Ref<platform::GameObject> ragdoll;  ///< lifeless body left where the unit dies
   std::shared_ptr<platform::AudioClip> attackAudio;
@@ -93,9 +96,15 @@ class Unit : public platform::Behaviour {
 
  private:
   platform::Sequence dying();
-  // Sets the attack flag and switches the clip, as the strike and break-off steps do.
-  void setAttacking(bool attacking);
-  void playClip(const std::shared_ptr<platform::AudioClip>& clip);
+  // Clears the attack flag and switches to the run clip, as the break-off and wander steps do.
+  void stopAttacking(platform::Animator* anim, platform::AudioSource* audio);
+  // The Unit of the current target, looked up once per target rather than every step.
+  Unit* targetUnit();
+
+  // Handles resolved once where the lookup would otherwise run every physics step.
+  platform::Ref<platform::ui::Slider> slider_;
+  platform::ObjectId targetId_{};
+  platform::Ref<Unit> targetUnit_;
 };
 
 /// Registers the battle components.
