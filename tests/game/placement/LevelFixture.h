@@ -157,9 +157,11 @@ class LevelFixture : public ::testing::Test {
       level = level || s == name;
     if (!level) return std::make_unique<Scene>(name);
     Json objects = Json::array();
-    objects.push_back(Json::parse(R"({"name": "Ground", "tag": "Battle ground", "components": [
-        {"type": "Terrain", "size": [120, 120], "resolution": 31, "reliefAmplitude": 0},
-        {"type": "TerrainCollider"}]})"));
+    Json ground = Json::parse(R"({"name": "Ground", "tag": "Battle ground", "components": [
+        {"type": "Terrain", "size": [120, 120], "resolution": 31, "reliefScale": 12, "seed": 5},
+        {"type": "TerrainCollider"}]})");
+    ground["components"][0]["reliefAmplitude"] = relief;
+    objects.push_back(ground);
     objects.push_back(Json::parse(R"({"name": "Walk Area", "components": [
         {"type": "WalkArea", "center": [0, 0, -2], "area": [80, 40, 60]}]})"));
     const Json camera = readJson("tools/content/level_camera.json");
@@ -301,6 +303,8 @@ class LevelFixture : public ::testing::Test {
   }
 
   std::shared_ptr<game::LevelData> data;
+  /// Peak height of the ground's hills, world units (flat by default).
+  float relief = 0.0f;
   /// Level scenes carry the touch joystick: the controller runs in mobile mode.
   bool touchLayout = false;
   HouseAdConfig ads;

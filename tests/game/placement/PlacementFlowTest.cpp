@@ -78,6 +78,44 @@ TEST_F(PlacementFlowTest, LockedTroopsCannotBeChosen) {
   }
 }
 
+TEST_F(PlacementFlowTest, PanelViewsStatsAndHiding) {
+  prefs().setInt("unitLevel3", 5);
+  startLevel();
+  waitForPanel();
+  const std::string panel = "Canvas/Troop Panel/";
+  const Color coloured = data->selectedPanelColor, white{1, 1, 1, 1};
+  auto viewsShown = [&](bool stats) {
+    EXPECT_EQ(object(panel + "Stats Panel").activeSelf(), stats);
+    EXPECT_EQ(object(panel + "Map Panel").activeSelf(), !stats);
+    EXPECT_EQ(component<ui::Image>(panel + "Stats Button").color, stats ? white : coloured);
+    EXPECT_EQ(component<ui::Text>(panel + "Stats Button/Label").color, stats ? coloured : white);
+    EXPECT_EQ(component<ui::Image>(panel + "Map Button").color, stats ? coloured : white);
+  };
+  viewsShown(false);  // the map view after the start
+  clickUi(panel + "Stats Button");
+  viewsShown(true);
+  clickUi(panel + "Stats Button");  // already shown: nothing changes
+  viewsShown(true);
+
+  // The bowman at level 5: damage 10 × 1.5 (ranged) × 1.2, health 60 × 1.2, range 12 unscaled,
+  // speed 3.3 × 1.2.
+  clickUi(std::string(kTroops) + "3");
+  EXPECT_EQ(text(panel + "Stats Panel/Name"), "Bowman Level 5");
+  EXPECT_EQ(text(panel + "Stats Panel/Damage"), "18");
+  EXPECT_EQ(text(panel + "Stats Panel/Health"), "72");
+  EXPECT_EQ(text(panel + "Stats Panel/Range"), "12");
+  EXPECT_EQ(text(panel + "Stats Panel/Speed"), "3.96");
+
+  // Hiding the panel takes the demo character away; showing it brings a new one.
+  clickUi(std::string(kButtons) + "Panel Button");
+  EXPECT_TRUE(placement().leftPanelAnimator->getBool("hide panel"));
+  frame();  // the next frame's placement step sees the flag
+  EXPECT_FALSE(placement().currentDemoCharacter);
+  clickUi(std::string(kButtons) + "Panel Button");
+  ASSERT_TRUE(placement().currentDemoCharacter);
+  EXPECT_EQ(placement().currentDemoCharacter->name, "demo");
+}
+
 TEST_F(PlacementFlowTest, PointerPlacementSnapsChargesAndRotates) {
   data->grid = false;
   startLevel();
@@ -314,6 +352,8 @@ TEST_F(PlacementFlowTest, StartNeedsAUnitAndWakesBothArmiesAtOnce) {
   startLevel();
   waitForPanel();
   ASSERT_TRUE(runUntil([this] { return enemies() == 1; }, 2.0f));
+  // With no unit of the player's on the field the bar empties during placement.
+  EXPECT_FLOAT_EQ(placement().battleIndicator->fillAmount(), 0.0f);
   clickUi(std::string(kButtons) + "Start");
   EXPECT_FALSE(placement().battleStarted);
   EXPECT_TRUE(placement().border);
