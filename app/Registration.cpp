@@ -26,6 +26,9 @@
 #if IRONFIELD_WITH_GAME_CAMERA
 #include "game/camera/CameraComponents.h"
 #endif
+#if IRONFIELD_WITH_GAME_CONTENT
+#include "game/content/TroopPictures.h"
+#endif
 #if IRONFIELD_WITH_GAME_MENU
 #include "game/menu/Menu.h"
 #include "game/menu/MenuComponents.h"
@@ -59,6 +62,9 @@ void registerAllComponents() {
 #endif
 #if IRONFIELD_WITH_GAME_CAMERA
   game::registerCameraComponents();
+#endif
+#if IRONFIELD_WITH_GAME_CONTENT
+  game::registerContentComponents();
 #endif
 #if IRONFIELD_WITH_GAME_MENU
   game::registerMenuComponents();

@@ -11,15 +11,18 @@
 int main(int argc, char** argv) {
   app::AppOptions options;
   CLI::App cli{"Ironfield - place your troops, then watch the battle.", "ironfield"};
-  cli.add_flag("--headless", options.headless, "Run without a window or renderer (simulation only)");
+  cli.add_flag("--headless", options.headless,
+               "Run without a window or renderer (simulation only)");
   cli.add_flag("--offscreen", options.offscreen, "Render without a window (for screenshots)");
   cli.add_flag("--touch", options.touch, "Use the touch layout (joystick and grid view)");
-  cli.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the build)");
+  cli.add_option("--scene", options.scene,
+                 "Scene to start in (default: the first scene of the build)");
   cli.add_option("--frames", options.frames, "Number of frames to run, then quit");
   cli.add_option("--seed", options.seed, "Seed of the engine random generator");
   cli.add_option("--data-dir", options.dataDir, "Folder for saved progress and settings");
   cli.add_option("--assets", options.assetsDir, "Folder of the game's assets");
-  cli.add_option("--dump-scene", options.dumpScene, "Write the active scene as JSON to this file at the end");
+  cli.add_option("--dump-scene", options.dumpScene,
+                 "Write the active scene as JSON to this file at the end");
   cli.add_option("--record", options.record, "Record the input of this run to a file");
   cli.add_option("--replay", options.replay, "Play back recorded input from a file (headless)");
   cli.add_option("--screenshot", options.screenshot, "Save a PNG of the last frame");
@@ -28,15 +31,17 @@ int main(int argc, char** argv) {
 #if IRONFIELD_WITH_GAME_SOLVER
   int solveLevel = 0;
   std::string levelAsset = "Level data";
+  double solveSeconds = 60.0;
   cli.add_option("--solve-level", solveLevel,
                  "Search a winning placement for campaign level N (from 1), headless");
   cli.add_option("--level-asset", levelAsset,
                  "Level asset --solve-level reads (default \"Level data\")");
+  cli.add_option("--solve-seconds", solveSeconds, "Time --solve-level may search (default 60 s)");
 #endif
   CLI11_PARSE(cli, argc, argv);
 #if IRONFIELD_WITH_GAME_SOLVER
   if (solveLevel > 0)
-    return game::solveLevelCommand(solveLevel, options.assetsDir, 60.0, levelAsset);
+    return game::solveLevelCommand(solveLevel, options.assetsDir, solveSeconds, levelAsset);
 #endif
   return app::GameApp(options).run();
 }

@@ -1,0 +1,56 @@
+#include "game/content/TroopPictures.h"
+
+#include <map>
+#include <utility>
+
+#include "game/battle/BattleSetup.h"
+#include "game/battle/TeamPaint.h"
+#include "game/placement/CharacterPlacement.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Scene.h"
+#include "platform/render/RenderPreview.h"
+
+namespace game {
+
+std::shared_ptr<platform::ui::Sprite> TroopPictures::pictureOf(
+    const platform::GameObject& unitTemplate, int size) {
+  static std::map<std::pair<const platform::GameObject*, int>,
+                  std::shared_ptr<platform::ui::Sprite>>
+      pictures;
+  const auto key = std::make_pair(&unitTemplate, size);
+  if (auto it = pictures.find(key); it != pictures.end()) return it->second;
+  // A copy in a scene of its own, painted in the player's colours; the template stays untouched.
+  // Marked as a library, the copy is never woken: no agent, sound or animation starts.
+  platform::Scene studio{"Troop picture"};
+  studio.markAsPrefabLibrary();
+  platform::GameObject& model = studio.instantiate(unitTemplate);
+  setSide(model, "Knight");
+  if (TeamPaint* paint = model.getComponent<TeamPaint>()) paint->repaint();
+  platform::PreviewOptions options;
+  options.yawDegrees = 35.0f;
+  options.pitchDegrees = 15.0f;
+  auto picture =
+      platform::renderPreviewSprite(model, {size, size}, unitTemplate.name + " picture", options);
+  if (picture) pictures.emplace(key, picture);
+  return picture;
+}
+
+void TroopPictures::fill(std::vector<Troop>& troops, int size) {
+  for (Troop& troop : troops) {
+    if (troop.buttonImage) continue;
+    if (const platform::GameObject* unit = troop.deployableTroops.get())
+      troop.buttonImage = pictureOf(*unit, size);
+  }
+}
+
+void TroopPictures::awake() {
+  // Before the controllers' start builds the troop buttons.
+  if (CharacterPlacement* placement = scene().findObjectOfType<CharacterPlacement>())
+    fill(placement->troops, size);
+}
+
+void registerContentComponents() {
+  platform::ComponentRegistry::instance().add<TroopPictures>("TroopPictures");
+}
+
+}  // namespace game
