@@ -144,7 +144,11 @@ SearchResult searchPlacement(const LevelData& data, int levelIndex, const LevelS
     for (size_t i = 0; i < types.size(); ++i)
       weights.push_back(weight(random));
     const Army army = buy(types, weights, coins, maxUnits, roster, random);
-    if (army.troops.empty()) continue;
+    // Not even one unit of these: a try all the same, so a hopeless budget ends the search.
+    if (army.troops.empty()) {
+      ++result.tries;
+      continue;
+    }
     if (attempt(army, pickWidth(random))) return result;
   }
   return result;

@@ -127,6 +127,8 @@ def world(color, amplitude, seed, sun_rotation, sun_color, sky, props):
         {"name": "Sun", "rotation": sun_rotation, "components": [{"type": "Light", "color": sun_color}]},
         sky,
         {"name": "Scenery", "children": props},
+        # Troop pictures rendered from the unit templates, before the troop panel is built.
+        {"name": "Troop Pictures", "components": [{"type": "TroopPictures"}]},
     ]
 
 

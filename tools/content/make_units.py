@@ -153,6 +153,8 @@ def effects():
              "sweepRadius": 0.06},
             {"type": "SphereCollider", "isTrigger": True, "radius": 0.08},
             {"type": "Arrow"},
+            # Played by the arrow when it strikes.
+            {"type": "AudioSource", "clip": "arrow_hit", "volume": 0.3, "playOnAwake": False},
         ],
         "children": [
             part("Shaft", "cube", [0, 0, -0.3], [0.035, 0.035, 0.75], WOOD),
@@ -173,7 +175,9 @@ def effects():
     })
     write("prefabs/effects/Corpse.prefab.json", {
         "name": "Corpse", "layer": EFFECT_LAYER,
-        "components": [{"type": "DeleteParticles", "lifetime": 6}],
+        "components": [{"type": "DeleteParticles", "lifetime": 6},
+                       # The body appears where the unit falls: its death cry.
+                       {"type": "AudioSource", "clip": "death", "volume": 0.35, "playOnAwake": True}],
         "children": [
             part("Body", "capsule", [0, 0.28, 0], [0.6, 0.5, 0.45], [0.38, 0.34, 0.3, 1], rotation=[90, 0, 0]),
             part("Head", "sphere", [0, 0.22, 0.78], [0.34, 0.34, 0.34], SKIN),
