@@ -35,22 +35,25 @@ void CamController::resetSpeeds() {
 void CamController::start() {
   const platform::Vec3 euler = transform().localEulerAngles();
   rotationY = euler.y;
-  rotationX = euler.x;
+  // Angles read back in [0, 360): a camera looking 10° up reads 350°, which the pitch limit would
+  // flip to looking down at the first turn. Read it as −10° so the limit pulls it to the nearer
+  // side.
+  rotationX = euler.x >= 180.0f ? euler.x - 360.0f : euler.x;
 
   namespace pc = placementControllers;
   if (platform::Component* c = pc::find(scene(), pc::kCampaign)) {
-    characterPlacer_.reset(c);
+    characterPlacer.reset(c);
     characterPlacerGrid_.reset(pc::animatorField(*c, pc::kGridField));
   }
   if (platform::Component* c = pc::find(scene(), pc::kHalloween)) {
-    characterPlacementHalloween_.reset(c);
+    characterPlacementHalloween.reset(c);
     characterPlacementHalloweenGrid_.reset(pc::animatorField(*c, pc::kGridField));
   }
 }
 
 bool CamController::gridViewShown() const {
-  return isShown(characterPlacer_, characterPlacerGrid_) ||
-         isShown(characterPlacementHalloween_, characterPlacementHalloweenGrid_);
+  return isShown(characterPlacer, characterPlacerGrid_) ||
+         isShown(characterPlacementHalloween, characterPlacementHalloweenGrid_);
 }
 
 void CamController::update() {

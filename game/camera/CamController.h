@@ -29,6 +29,10 @@ class CamController : public platform::Behaviour {
   float rotationX = 0.0f;
   /// Seconds this frame's movement is scaled by.
   float timescale = 0.0f;
+  /// The campaign controller, if the scene has one (found at start).
+  platform::Ref<platform::Component> characterPlacer;
+  /// The Halloween controller, if the scene has one (found at start).
+  platform::Ref<platform::Component> characterPlacementHalloween;
 
   template <class V>
   void visit(V& v) {
@@ -51,10 +55,8 @@ class CamController : public platform::Behaviour {
   // True while a controller's grid view animator has "show" set.
   bool gridViewShown() const;
 
-  // The campaign and Halloween controllers and their grid view animators, found at start.
-  platform::Ref<platform::Component> characterPlacer_;
+  // The grid view animators of the two controllers, found at start.
   platform::Ref<platform::Animator> characterPlacerGrid_;
-  platform::Ref<platform::Component> characterPlacementHalloween_;
   platform::Ref<platform::Animator> characterPlacementHalloweenGrid_;
 };
 

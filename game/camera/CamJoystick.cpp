@@ -22,6 +22,19 @@ namespace {
 // The knob's travel from the centre at full deflection, as a fraction of the base size (1 / 2.5).
 constexpr float kKnobTravelDivisor = 2.5f;
 
+// The controllers in the order swiping asks them, with their registered type names.
+struct ControllerKind {
+  platform::Ref<platform::Component> CamJoystick::*field;
+  std::string_view typeName;
+};
+constexpr ControllerKind kControllerOrder[] = {
+    {&CamJoystick::characterPlacer, placementControllers::kCampaign},
+    {&CamJoystick::sandBoxPlacement, placementControllers::kSandbox},
+    {&CamJoystick::characterPlacementOnline, placementControllers::kOnline},
+    {&CamJoystick::createArmyPlacer, placementControllers::kArmyEditor},
+    {&CamJoystick::characterPlacementHalloween, placementControllers::kHalloween},
+};
+
 }  // namespace
 
 void CamJoystick::start() {
@@ -31,14 +44,15 @@ void CamJoystick::start() {
   }
   direction = platform::Vec3(0.0f);
 
-  namespace pc = placementControllers;
-  const std::string_view order[] = {pc::kCampaign, pc::kSandbox, pc::kOnline, pc::kArmyEditor,
-                                    pc::kHalloween};
-  for (size_t i = 0; i < std::size(order); ++i) {
-    controllers_[i] = {};
-    if (platform::Component* c = pc::find(scene(), order[i])) {
-      controllers_[i].component.reset(c);
-      controllers_[i].troopPanel.reset(pc::animatorField(*c, pc::kTroopPanelField));
+  static_assert(std::size(kControllerOrder) == kControllerKinds);
+  for (size_t i = 0; i < kControllerKinds; ++i) {
+    platform::Ref<platform::Component>& controller = this->*kControllerOrder[i].field;
+    controller.reset();
+    troopPanels_[i].reset();
+    namespace pc = placementControllers;
+    if (platform::Component* c = pc::find(scene(), kControllerOrder[i].typeName)) {
+      controller.reset(c);
+      troopPanels_[i].reset(pc::animatorField(*c, pc::kTroopPanelField));
     }
   }
   platform::invokeRepeating(*this, 0.25f, 0.5f, [this] { getPlayerSettings(); });
@@ -142,16 +156,15 @@ void CamJoystick::fixedUpdate() {
   }
   translateSelf(*rig, -sensitivity * platform::Time::fixedDeltaTime * direction);
 
-  for (const Controller& c : controllers_) {
-    if (!c.component.get()) continue;
+  for (size_t i = 0; i < kControllerKinds; ++i) {
+    if (!(this->*kControllerOrder[i].field).get()) continue;
     // A finger landing on or lifting from the joystick is no swipe, also before its events came.
-    if (troopPanelHidden(c) && !joystick && !fingerOnJoystick()) Rotate();
+    if (troopPanelHidden(troopPanels_[i].get()) && !joystick && !fingerOnJoystick()) Rotate();
     return;
   }
 }
 
-bool CamJoystick::troopPanelHidden(const Controller& controller) const {
-  const platform::Animator* panel = controller.troopPanel.get();
+bool CamJoystick::troopPanelHidden(const platform::Animator* panel) {
   if (!panel) return false;
   return panel->getBool("hide panel") || !panel->gameObject().activeInHierarchy();
 }

@@ -41,6 +41,12 @@ class CamJoystick : public platform::Behaviour,
   platform::Ref<platform::Transform> cameraController;
   /// Joystick deflection (x sideways, z forward), length at most 1.
   platform::Vec3 direction{0.0f};
+  // The scene's placement controller of each kind, if any (found at start).
+  platform::Ref<platform::Component> characterPlacer;
+  platform::Ref<platform::Component> sandBoxPlacement;
+  platform::Ref<platform::Component> characterPlacementOnline;
+  platform::Ref<platform::Component> createArmyPlacer;
+  platform::Ref<platform::Component> characterPlacementHalloween;
   /// Rig yaw set by swipes, degrees.
   float x = 0.0f;
   /// Rig pitch set by swipes, degrees (not clamped).
@@ -82,14 +88,10 @@ class CamJoystick : public platform::Behaviour,
   void fixedUpdate() override;
 
  private:
-  // The first placement controller in the scene, in the order campaign, sandbox, online attack,
-  // army editor, Halloween, with its troop panel animator.
-  struct Controller {
-    platform::Ref<platform::Component> component;
-    platform::Ref<platform::Animator> troopPanel;
-  };
-  // The controller's troop panel allows swiping: hidden, or its object inactive.
-  bool troopPanelHidden(const Controller& controller) const;
+  // Placement controller kinds: campaign, sandbox, online attack, army editor, Halloween.
+  static constexpr size_t kControllerKinds = 5;
+  // The troop panel allows swiping: hidden, or its object inactive.
+  static bool troopPanelHidden(const platform::Animator* panel);
   // Direction zero, knob back to the centre, idle.
   void release();
   // The pointer that pressed the joystick is still down this frame.
@@ -97,7 +99,8 @@ class CamJoystick : public platform::Behaviour,
   // The one finger on the screen belongs to the joystick: it pressed it, or lands on it now.
   bool fingerOnJoystick() const;
 
-  Controller controllers_[5];
+  // Each controller's troop panel animator, in the order of the kinds above.
+  platform::Ref<platform::Animator> troopPanels_[kControllerKinds];
   // The pointer (finger id or mouse) that pressed the joystick, until its release event.
   static constexpr int kNoPointer = -1000;
   int pointer_ = kNoPointer;

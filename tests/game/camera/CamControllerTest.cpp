@@ -137,17 +137,38 @@ TEST_F(CamControllerTest, MiddleOrRightButtonTurnsAndBothTurnTwiceAsFast) {
   }
 }
 
-TEST_F(CamControllerTest, APitchBeyondTheLimitIsPulledBackAtTheNextTurn) {
-  load(R"({ "objects": [ { "name": "Main Camera", "tag": "MainCamera", "rotation": [60, 30, 0],
-                           "components": [ { "type": "Camera" }, { "type": "CamController" } ] } ] })");
-  frame();
+TEST_F(CamControllerTest, APitchBeyondTheLimitIsPulledBackToTheNearerSideAtTheNextTurn) {
   CamController::mouseSensitivity = 60.0f;
   CamController::clampAngle = 40.0f;
-  frames(5);
-  EXPECT_NEAR(camera().eulerAngles().x, 60.0f, 1e-3f) << "no turn, no clamp";
-  turn({2}, {10, 0});
-  EXPECT_NEAR(camera().eulerAngles().x, 40.0f, 1e-3f);
-  EXPECT_NEAR(camera().eulerAngles().y, 31.0f, 1e-3f);
+  struct Case {
+    float startPitch;  // degrees, as the scene sets it; negative looks up
+    float pitchAfter;  // after a turn of one degree to the right
+  };
+  // start pitch   pitch after the turn
+  const Case cases[] = {
+      {60.0f, 40.0f},
+      {-60.0f, -40.0f},
+      {-10.0f, -10.0f},  // within the limit, though read back as 350°
+      {30.0f, 30.0f},
+  };
+  // Pitch in (−180, 180], as the camera's angles read back in [0, 360).
+  const auto signedPitch = [this] {
+    const float pitch = camera().eulerAngles().x;
+    return pitch > 180.0f ? pitch - 360.0f : pitch;
+  };
+  for (const Case& c : cases) {
+    load(R"({ "objects": [ { "name": "Main Camera", "tag": "MainCamera", "rotation": [)" +
+         std::to_string(c.startPitch) + R"(, 30, 0],
+           "components": [ { "type": "Camera" }, { "type": "CamController" } ] } ] })");
+    feed.moveTo({640, 360});  // where the turn starts: the last case left the mouse elsewhere
+    frames(5);
+    EXPECT_NEAR(signedPitch(), c.startPitch, 1e-3f) << "no turn, no clamp: " << c.startPitch;
+    turn({2}, {10, 0});
+    EXPECT_NEAR(signedPitch(), c.pitchAfter, 1e-3f) << c.startPitch;
+    EXPECT_NEAR(camera().eulerAngles().y, 31.0f, 1e-3f) << c.startPitch;
+    EXPECT_NEAR(component<CamController>("Main Camera").rotationX, c.pitchAfter, 1e-3f)
+        << c.startPitch;
+  }
 }
 
 TEST_F(CamControllerTest, AnOpenGridViewStopsKeysWheelAndMouse) {

@@ -124,6 +124,17 @@ TEST_F(CamJoystickTest, HoldingTheJoystickMovesTheRigAtTwiceTheStoredSpeed) {
   }
 }
 
+TEST_F(CamJoystickTest, SpeedsChangedInTheMenuReachTheJoystickWithinHalfASecond) {
+  start(5.0f, 100.0f);
+  EXPECT_EQ(joystick().sensitivity, 10.0f);
+  EXPECT_EQ(joystick().rotateSpeed, 0.5f);
+  prefs().setFloat(keys::kCamMoveSpeed, 8.0f);
+  prefs().setFloat(keys::kCamMouseSensitivity, 300.0f);
+  frames(25);  // 0.5 s of steps of 0.02 s
+  EXPECT_EQ(joystick().sensitivity, 16.0f);
+  EXPECT_EQ(joystick().rotateSpeed, 1.5f);
+}
+
 TEST_F(CamJoystickTest, TheRigIsPushedBackAtTheBorderOfTheField) {
   start(5.0f, 100.0f);
   rig().setRotation(Quat(1, 0, 0, 0));

@@ -173,6 +173,30 @@ TEST_F(SettingsTest, AStartWithStoredSettingsAppliesThemAndShowsThemOnTheControl
   EXPECT_EQ(slider(kCamera + "Pitch limit").value(), 45.0f);
 }
 
+TEST_F(SettingsTest, AStoredMoveSpeedOfZeroMakesTheNextStartStoreTheControlsAgain) {
+  // The move speed slider starts at 1, so only a store written elsewhere holds 0 here.
+  prefs().setInt(keys::kQualityLevel, 1);
+  prefs().setFloat(keys::kVolume, 0.3f);
+  prefs().setFloat(keys::kCamZoomSpeed, 900.0f);
+  prefs().setFloat(keys::kCamMoveSpeed, 0.0f);
+  prefs().setInt(keys::kPlayerGems, 77);
+  load(kMenuScene);
+  const float volume = slider(kMusic + "Volume").value();
+  const float zoomSpeed = slider(kCamera + "Zoom speed").value();
+  const float moveSpeed = slider(kCamera + "Move speed").value();
+  ASSERT_NE(volume, 0.3f);
+  ASSERT_NE(zoomSpeed, 900.0f);
+  frame();
+
+  EXPECT_EQ(prefs().getInt(keys::kQualityLevel), RenderQuality::preset(3).level) << "the engine's";
+  EXPECT_EQ(prefs().getFloat(keys::kVolume), volume);
+  EXPECT_EQ(prefs().getFloat(keys::kCamZoomSpeed), zoomSpeed);
+  EXPECT_EQ(prefs().getFloat(keys::kCamMoveSpeed), moveSpeed);
+  EXPECT_EQ(CamController::movespeed, moveSpeed) << "the camera moves again";
+  EXPECT_EQ(Audio::masterVolume(), volume);
+  EXPECT_EQ(prefs().getInt(keys::kPlayerGems), 77);
+}
+
 TEST_F(SettingsTest, AntiAliasingOptionsStoreSampleCountsAndShowAgainAtTheNextStart) {
   struct Case {
     int option;
