@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/assets/Resources.h"
 #include "platform/core/SceneManager.h"
 #include "platform/ui/Sprite.h"
@@ -16,7 +18,9 @@ class SpriteTest : public UiFixture {
  protected:
   void SetUp() override {
     UiFixture::SetUp();
-    folder = std::filesystem::temp_directory_path() / "ironfield_sprite_test";
+    // One folder per process: CTest runs the cases of this suite side by side.
+    folder = std::filesystem::temp_directory_path() /
+             ("ironfield_sprite_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     // 2 × 1: a red pixel, then a half-transparent blue one.
     const unsigned char pixels[] = {255, 0, 0, 255, 0, 0, 255, 128};
