@@ -154,10 +154,13 @@ TextLayout FontAtlas::layout(std::string_view utf8, float pixelSize, float maxWi
   result.lineHeight = lineGap_ * scale;
   const std::u32string text = decodeUtf8(utf8);
 
+  // A tab moves the pen to the next stop, every four spaces from the start of the line.
+  const float tabStop = 4.0f * glyph(U' ').advance * scale;
   auto advanceOf = [&](char32_t previous, char32_t current) {
+    if (current == U'\t') return tabStop;
     const Glyph& g = glyph(current);
     float kern = 0.0f;
-    if (previous != 0) {
+    if (previous != 0 && previous != U'\t') {
       kern = static_cast<float>(
                  stbtt_GetGlyphKernAdvance(&font_->info, glyph(previous).index, g.index)) *
              font_->scale;
@@ -212,6 +215,11 @@ TextLayout FontAtlas::layout(std::string_view utf8, float pixelSize, float maxWi
     float penX = 0.0f;
     char32_t previous = 0;
     for (char32_t c : line) {
+      if (c == U'\t') {
+        if (tabStop > 0.0f) penX = (std::floor(penX / tabStop) + 1.0f) * tabStop;
+        previous = 0;
+        continue;
+      }
       const float advance = advanceOf(previous, c);
       const Glyph& g = glyph(c);
       // Kerning moves this glyph; its own advance follows it.

@@ -83,6 +83,16 @@ TEST_F(FontAtlasTest, LinesBreakAtNewlinesAndAtSpacesBeforeTheWidth) {
   EXPECT_EQ(atlas().layout("unbreakable", 20.0f, 5.0f).lines.size(), 1u);
 }
 
+TEST_F(FontAtlasTest, TabsMoveToTheNextStopOfFourSpacesAndDrawNothing) {
+  const float stop = 4.0f * atlas().measure(" ", 20.0f).x;
+  const TextLayout tabbed = atlas().layout("\t-a", 20.0f);
+  ASSERT_EQ(tabbed.quads.size(), 2u);  // no '?' for the tab
+  EXPECT_NEAR(tabbed.lines[0].width, stop + atlas().measure("-a", 20.0f).x, 0.5f);
+  // Text shorter than a stop ends at the stop; two tabs reach the second one.
+  EXPECT_NEAR(atlas().layout("a\t", 20.0f).size.x, stop, 1e-3f);
+  EXPECT_NEAR(atlas().layout("\t\t", 20.0f).size.x, 2.0f * stop, 1e-3f);
+}
+
 TEST_F(FontAtlasTest, GlyphsFollowThePenInsideTheLine) {
   const TextLayout layout = atlas().layout("Hi!", 30.0f);
   ASSERT_EQ(layout.quads.size(), 3u);
