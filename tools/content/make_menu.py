@@ -26,7 +26,7 @@ CASTLE_X = 430
 GOLD = [1.0, 0.82, 0.25, 1]
 WHITE = [1, 1, 1, 1]
 INK = [0.08, 0.09, 0.12, 1]
-PANEL = [0.1, 0.12, 0.17, 0.94]
+PANEL = [0.1, 0.12, 0.17, 1]
 BUTTON = [0.62, 0.33, 0.16, 1]
 BUTTON_DARK = [0.22, 0.25, 0.32, 1]
 
@@ -143,33 +143,34 @@ def animations():
 
 # ---- Prefabs -------------------------------------------------------------------------------------
 
-def padlock():
-    # Body and shackle of a padlock drawn with plain rectangles.
+def padlock(at=(0, 0), k=1.0):
+    # Body and shackle of a padlock drawn with plain rectangles, centred on `at`, scaled by `k`.
     steel = [0.85, 0.85, 0.9, 1]
-    return [
-        obj("Shackle L", [rect(pos=(-13, 16), size=(6, 26)), image(steel, False)]),
-        obj("Shackle R", [rect(pos=(13, 16), size=(6, 26)), image(steel, False)]),
-        obj("Shackle T", [rect(pos=(0, 28), size=(32, 6)), image(steel, False)]),
-        obj("Body", [rect(pos=(0, -6), size=(44, 34)), image(steel, False)]),
-        obj("Keyhole", [rect(pos=(0, -4), size=(6, 14)), image(INK, False)]),
-    ]
+    parts = [("Shackle L", -13, 16, 6, 26, steel), ("Shackle R", 13, 16, 6, 26, steel),
+             ("Shackle T", 0, 28, 32, 6, steel), ("Body", 0, -6, 44, 34, steel),
+             ("Keyhole", 0, -4, 6, 14, INK)]
+    return [obj(name, [rect(pos=(at[0] + k * x, at[1] + k * y), size=(k * w, k * h)),
+                       image(color, False)])
+            for name, x, y, w, h, color in parts]
 
 
 def prefabs():
-    # A level button: number text first, shadow, image and button on the root, "Lock" shown.
+    # A level button: number text first, shadow, image and button on the root, "Lock" shown. A
+    # locked level keeps its number readable under the shade, the padlock in a corner.
     write("ui/menu/MenuLevelButton.prefab.json", obj("MenuLevelButton", [
         rect(size=(130, 130)), image([0.8, 0.55, 0.25, 1]),
         {"type": "Shadow", "effectColor": [0, 0, 0, 0.6], "effectDistance": [1, -1]},
         {"type": "Button"}], [
         obj("Number", [stretch(), text("1", 54, WHITE, style="Bold")]),
-        obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.55], False)], padlock()),
+        obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.55], False)], padlock((38, -36), 0.6)),
     ]))
     # A level page: up to six buttons in two rows.
     write("ui/menu/MenuLevelPage.prefab.json", obj("MenuLevelPage", [
         stretch(),
         {"type": "GridLayoutGroup", "cellSize": [130, 130], "spacing": [34, 34],
          "constraint": "FixedColumnCount", "constraintCount": 3, "childAlignment": "MiddleCenter"}]))
-    # A shop button: picture on the root, level and cost texts, lock icon as the fourth image.
+    # A shop button: picture on the root, level and cost texts, lock icon as the fourth image. The
+    # shade and its padlock are off until the menu turns the icon on (image and object).
     write("ui/menu/ShopTroopButton.prefab.json", obj("ShopTroopButton", [
         rect((0, 1), pivot=(0, 1), size=(100, 108)), image([1, 1, 1, 1]),
         {"type": "Button"}, {"type": "TroopSelector"}], [
@@ -177,7 +178,8 @@ def prefabs():
             [obj("Level", [stretch(), text("L.0", 17)])]),
         obj("CostBadge", [rect((0, 0), (1, 0), (0.5, 0), size=(0, 24)), image([0, 0, 0, 0.5], False)],
             [obj("Cost", [stretch(), text("$0", 17, GOLD)])]),
-        obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.72], False, enabled=False)]),
+        obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.6], False, enabled=False)],
+            padlock((0, 2), 0.7), active=False),
     ]))
 
 
@@ -219,7 +221,9 @@ def start_panel():
         ("Online", "Online Battles", "Menu.howToPlayOpen"),
         ("Options", "Options", "Menu.options"),
     ]
-    children = []
+    # The game's title goes with the start panel, so no other panel shows it behind its own.
+    children = [label("Game title", "IRONFIELD", (0, 330), (700, 90), 72, GOLD, "MiddleCenter",
+                      style="Bold")]
     y = 150
     for name, caption, operation in entries:
         children.append(button(name, caption, (0, y), (340, 58), [call("Menu", operation)],
@@ -256,11 +260,11 @@ def stat_row(name, caption, y):
 
 
 def upgrade_shop():
-    stats = [label("Name", "Peasant", (0, 110), (380, 40), 28, GOLD, "MiddleCenter", style="Bold")]
+    stats = [label("Name", "Peasant", (0, 175), (380, 44), 30, GOLD, "MiddleCenter", style="Bold")]
     for i, (name, caption) in enumerate([("Damage", "Damage"), ("Health", "Health"), ("Range", "Range"),
                                           ("Speed", "Speed"), ("Cost", "Cost"), ("Level", "Level")]):
-        stats += stat_row(name, caption, 70 - 32 * i)
-    buy = obj("Buy", [rect(pos=(0, -170), size=(330, 72)), image([0.2, 0.55, 0.3, 1]),
+        stats += stat_row(name, caption, 115 - 38 * i)
+    buy = obj("Buy", [rect(pos=(0, -165), size=(330, 72)), image([0.2, 0.55, 0.3, 1]),
                       {"type": "Button", "onClick": [call("Menu", "Menu.buyTroopSelectedLevelUP")],
                        "disabledColor": [0.45, 0.45, 0.45, 1]},
                       {"type": "Shadow", "effectColor": [0, 0, 0, 0.5], "effectDistance": [3, -3]}],
@@ -285,11 +289,12 @@ def how_to_play():
              "Press Start: every unit then fights on its own.\n"
              "Win to earn gems and unlock the next level; spend gems on troop levels.")
     return obj("How to play", [stretch(), image([0, 0, 0, 0.6])], [
-        obj("Window", [rect(size=(900, 560)), image(PANEL)], [
-            label("Title", "How to Play", (0, 235), (600, 50), 38, GOLD, "MiddleCenter", style="Bold"),
-            label("Steps", steps, (0, 130), (820, 120), 20, WHITE, "UpperLeft"),
-            label("Player information", "", (0, -90), (820, 260), 20, [0.85, 0.9, 1, 1], "UpperLeft"),
-            button("Close", "Close", (0, -235), (200, 52), [call("Menu", "Menu.closeHowToPlay")],
+        # Below the game's title, which stays behind the shade.
+        obj("Window", [rect(pos=(0, -40), size=(900, 520)), image(PANEL)], [
+            label("Title", "How to Play", (0, 215), (600, 50), 38, GOLD, "MiddleCenter", style="Bold"),
+            label("Steps", steps, (0, 125), (820, 110), 20, WHITE, "UpperLeft"),
+            label("Player information", "", (0, -75), (820, 240), 20, [0.85, 0.9, 1, 1], "UpperLeft"),
+            button("Close", "Close", (0, -215), (200, 52), [call("Menu", "Menu.closeHowToPlay")],
                    BUTTON_DARK),
         ])])
 
@@ -374,8 +379,6 @@ def menu_scene():
     canvas = obj("Canvas", [{"type": "Canvas", "scaleMode": "ScaleWithScreenSize",
                              "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], [
         background(),
-        label("Game title", "IRONFIELD", (0, -70), (700, 90), 72, GOLD, "MiddleCenter",
-              anchor=(0.5, 1), style="Bold"),
         start_panel(), level_select(), upgrade_shop(), how_to_play(), credits(),
         header(),
         obj("Transition", [stretch(), image([0, 0, 0, 1], False), {"type": "CanvasGroup", "alpha": 0,
