@@ -2,12 +2,8 @@
 
 #include "game/data/StoreKeys.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Dropdown.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Toggle.h"
-#include "tests/game/camera/CameraFixture.h"
+#include "tests/game/camera/SettingsMenuFixture.h"
 
 using namespace camera_test;
 using game::CamController;
@@ -27,36 +23,7 @@ const char* kMenuScene = R"({
   ]
 })";
 
-const std::string kWindow = "Settings/Settings menu content/Window/";
-const std::string kGeneral = kWindow + "General panel/";
-const std::string kMusic = kWindow + "Music panel/";
-const std::string kLighting = kWindow + "Lighting panel/";
-const std::string kCamera = kWindow + "Camera panel/";
-
-class SettingsTest : public CameraFixture {
- protected:
-  Settings& settings() { return component<Settings>("Settings"); }
-  Dropdown& dropdown(const std::string& path) { return component<Dropdown>(path); }
-  Slider& slider(const std::string& path) { return component<Slider>(path); }
-
-  void click(const std::string& path) { feed.click(centreOf(path)); }
-  void openMenu() { click("Settings/Settings button"); }
-  /// Opens a dropdown with a click and clicks one of its options.
-  void choose(const std::string& path, int option) {
-    click(path);
-    Dropdown& d = dropdown(path);
-    ASSERT_TRUE(d.isShown()) << path;
-    const auto toggles = d.listToggles();
-    ASSERT_LT(static_cast<size_t>(option + 1), toggles.size()) << path;
-    feed.click(
-        ui::placementOf(toggles[static_cast<size_t>(option + 1)]->gameObject()).screen().center());
-  }
-  /// Clicks a slider at a fraction (below 1) of its width.
-  void slide(const std::string& path, float fraction) {
-    const ui::Rect r = ui::placementOf(object(path)).screen();
-    feed.click({r.min.x + fraction * r.width(), r.center().y});
-  }
-};
+class SettingsTest : public SettingsMenuFixture {};
 
 TEST_F(SettingsTest, FirstStartStoresEveryKeyFromTheEngineAndTheControlsAndKeepsOtherKeys) {
   prefs().setInt(keys::kPlayerGems, 77);
