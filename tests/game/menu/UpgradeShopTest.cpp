@@ -153,32 +153,50 @@ TEST_F(UpgradeShopTest, TooFewGemsChangeNothing) {
 }
 
 TEST_F(UpgradeShopTest, LockedTroopsShowTheirBandWithoutABuyButtonButCanBePreviewed) {
-  // Progress level 3 is a Forest level: troops 0 to 5 are open.
-  prefs().setInt(keys::kLevel, 3);
-  prefs().setInt(keys::kPlayerGems, 1000);
-  openShop();
+  struct Troop {
+    int index;
+    std::string name;  // "" for the unit's own name: open
+  };
   struct Case {
-    int troop;
-    std::string name;  // "" for the unit's own name
-    bool buyable;
+    int progress;  // stored "level"
+    std::vector<Troop> troops;
   };
+  // Levels 0-1 Desert, 2-3 Forest, 4-5 Outside, 6 Castle; progress 7 = every level won.
   const Case cases[] = {
-      {5, "", true},
-      {7, "Unlocked in Outside", false},
-      {10, "Unlocked in Castle", false},
-      {0, "", true},
+      {0,
+       {{3, ""},
+        {4, "Unlocked in Forest"},
+        {5, "Unlocked in Forest"},
+        {6, "Unlocked in Outside"},
+        {9, "Unlocked in Castle"}}},
+      {2,
+       {{5, ""},
+        {6, "Unlocked in Outside"},
+        {7, "Unlocked in Outside"},
+        {10, "Unlocked in Castle"}}},
+      {4, {{8, ""}, {9, "Unlocked in Castle"}, {11, "Unlocked in Castle"}}},
+      {6, {{9, ""}, {11, ""}}},
+      {7, {{11, ""}}},
   };
+  useLevels({"Desert", "Desert", "Forest", "Forest", "Outside", "Outside", "Castle"});
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.troop);
-    select(c.troop);
-    const GameObject& unit = *menu().troops[static_cast<size_t>(c.troop)].deployableTroops.get();
-    EXPECT_EQ(textOf(menu().statsName), c.name.empty() ? unit.name : c.name);
-    EXPECT_EQ(buyButton().gameObject().activeSelf(), c.buyable);
-    EXPECT_EQ(shopButton(c.troop).getComponentsInChildren<ui::Image>(true).at(3)->enabledSelf(),
-              !c.buyable);
-    // Only the chosen troop's preview shows.
-    for (Transform* preview : menu().PerspectiveRender->transform().children())
-      EXPECT_EQ(preview->gameObject().activeSelf(), preview->gameObject().name == unit.name);
+    prefs().setInt(keys::kLevel, c.progress);
+    prefs().setInt(keys::kPlayerGems, 1000);
+    openShop();
+    for (const Troop& t : c.troops) {
+      SCOPED_TRACE(testing::Message() << "progress " << c.progress << ", troop " << t.index);
+      select(t.index);
+      const bool open = t.name.empty();
+      const GameObject& unit = *menu().troops[static_cast<size_t>(t.index)].deployableTroops.get();
+      EXPECT_EQ(textOf(menu().statsName), open ? unit.name : t.name);
+      EXPECT_EQ(buyButton().gameObject().activeSelf(), open);
+      const ui::Image* lock = shopButton(t.index).getComponentsInChildren<ui::Image>(true).at(3);
+      EXPECT_EQ(lock->enabledSelf(), !open);
+      EXPECT_EQ(lock->gameObject().activeSelf(), !open);  // with its padlock
+      // Locked or not, only the chosen troop's preview shows.
+      for (Transform* preview : menu().PerspectiveRender->transform().children())
+        EXPECT_EQ(preview->gameObject().activeSelf(), preview->gameObject().name == unit.name);
+    }
   }
 }
 
