@@ -1,14 +1,24 @@
-// Frame time of the renderer offscreen at 1280 × 720 for armies of unit-like figures (six primitive
-// parts each), per unit, with the draw calls a frame takes. Runs on whatever GL the offscreen
-// driver gives (llvmpipe here); see README.md beside this file for the results.
+// Frame time of the renderer offscreen at 1280 × 720, per unit, with the draw calls a frame takes:
+// armies of the game's own unit prefabs drawn through the scene renderer as a battle shows them,
+// and armies of unit-like figures (six primitive parts each) handed to the renderer directly.
+// Runs on whatever GL the offscreen driver gives (llvmpipe here); see RESULTS.md beside this file.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "game/battle/BattleSetup.h"
+#include "platform/input/Input.h"
 #include "platform/render/DrawBatcher.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/scene/RenderQuality.h"
+#include "tests/game/battle/BattleFixture.h"
 #include "tests/platform/render/RenderScenes.h"
 
 namespace platform {
@@ -33,6 +43,95 @@ Gl& gl() {
   }();
   return instance;
 }
+
+// The game's units on a battlefield, a second into the battle (both armies running at each other):
+// the scene walk, the frame description and its drawing, as a frame of the game pays for them.
+// Arguments: units in all (half a side), troops per side (1: swordsmen against swordsmen; 4: the
+// four first troops in turn), quality level (3 "High", the default; 0 "Very Low").
+void BM_TroopFrame(benchmark::State& state) {
+  Gl& g = gl();
+  if (!g.renderer) {
+    state.SkipWithError(("no offscreen GL context: " + g.error).c_str());
+    return;
+  }
+  const int units = static_cast<int>(state.range(0));
+  const int troops = static_cast<int>(state.range(1));
+  const RenderQuality saved = RenderQuality::current();
+  RenderQuality::current().setLevel(static_cast<int>(state.range(2)));
+
+  const std::vector<std::string> knights{"Swordsman", "Peasant", "Bowman", "Spearman"};
+  const std::vector<std::string> enemies{"EnemySwordsman", "EnemyPeasant", "EnemyBowman",
+                                         "EnemySpearman"};
+  const int perSide = units / 2;
+  const int columns = std::max(10, static_cast<int>(std::sqrt(static_cast<float>(perSide)) * 1.5f));
+  const float spacing = 2.0f;
+  const float width = static_cast<float>(columns) * spacing;
+  const float depth =
+      std::ceil(static_cast<float>(perSide) / static_cast<float>(columns)) * spacing;
+  const float front = depth * 0.5f + 8.0f;  // x of each formation's centre
+  const float field = std::max(width, 2.0f * (front + depth * 0.5f)) + 20.0f;
+
+  testing_support::BattleFixture battle(
+      5, {.size = std::max(120.0f, field), .relief = 0.0f, .withCamera = true});
+  platform::Input::instance().setScreenSize(kSize.x, kSize.y);
+  game::spawnArmy(battle.scene, {std::vector(knights.begin(), knights.begin() + troops),
+                                 perSide,
+                                 {-front, 0, 0},
+                                 spacing,
+                                 columns,
+                                 90,
+                                 "Knight"});
+  game::spawnArmy(battle.scene, {std::vector(enemies.begin(), enemies.begin() + troops),
+                                 perSide,
+                                 {front, 0, 0},
+                                 spacing,
+                                 columns,
+                                 270,
+                                 "Enemy"});
+  // From the side of the field, high enough to see every rank of both armies.
+  GameObject* camera = battle.scene.find("Main Camera");
+  const glm::vec3 eye{0.0f, field * 0.45f, -field * 0.68f};
+  camera->transform().localPosition = eye;
+  camera->transform().localRotation = lookAlong(-eye);
+  battle.simulate(1.0f);
+
+  SceneRenderer sceneRenderer(*g.renderer);
+  g.renderer->render(sceneRenderer.build(battle.scene, kSize));  // warm-up: uploads, map sizes
+  g.renderer->finish();
+  double buildSeconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const RenderFrame& frame = sceneRenderer.build(battle.scene, kSize);
+    buildSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g.renderer->render(frame);
+    g.renderer->finish();
+  }
+  const RenderStats& stats = g.renderer->stats();
+  state.counters["drawCalls"] = stats.drawCalls;
+  state.counters["shadowCalls"] = stats.shadowDrawCalls;
+  state.counters["meshes"] = sceneRenderer.stats().meshes;
+  state.counters["culled"] = stats.culled;
+  state.counters["triangles"] = static_cast<double>(stats.triangles);
+  state.counters["sceneBuild_ms"] =
+      buildSeconds * 1e3 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["perUnit"] = benchmark::Counter(
+      units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  RenderQuality::current() = saved;
+}
+
+BENCHMARK(BM_TroopFrame)
+    ->ArgNames({"units", "troops", "quality"})
+    ->Args({200, 1, 3})
+    ->Args({1000, 1, 3})
+    ->Args({4000, 1, 3})
+    ->Args({200, 4, 3})
+    ->Args({1000, 4, 3})
+    ->Args({4000, 4, 3})
+    ->Args({200, 1, 0})
+    ->Args({1000, 1, 0})
+    ->Args({4000, 1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Arguments: units, multisample samples, shadow cascades (-1: shadows off).
 void BM_BattlefieldFrame(benchmark::State& state) {
