@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Balancing the campaign with the game's own placement search (ironfield --solve-level).
 
-    python3 tools/content/balance.py tighten [FIRST LAST]   # smallest budget the search wins with
+    python3 tools/content/balance.py tighten [FIRST LAST [ASSET]]  # smallest budget the search wins with
     python3 tools/content/balance.py solve                  # writes level_solutions.json
 
 "tighten" fights each level with trial budgets in a copy of the assets and prints, per level, the
@@ -28,7 +28,7 @@ GAME = pathlib.Path(os.environ.get("IRONFIELD", ROOT / "build" / "content" / "ap
 SOLUTIONS = HERE / "level_solutions.json"
 ASSET_NAMES = ["Level data", "LeveldataHalloween"]
 TRIAL_SECONDS = 10  # per trial budget while tightening
-WORKERS = 4
+WORKERS = int(os.environ.get("BALANCE_WORKERS", "4"))
 
 
 def solve(level, assets=None, asset="Level data", seconds=60):
@@ -44,12 +44,12 @@ def solve(level, assets=None, asset="Level data", seconds=60):
     return placement, block_wins, summary
 
 
-def with_budget(work, data, index, coins):
+def with_budget(work, data, index, coins, asset):
     data["levels"][index]["playerCoins"] = coins
-    (work / "data" / "Level data.leveldata.json").write_text(json.dumps(data))
+    (work / "data" / f"{asset}.leveldata.json").write_text(json.dumps(data))
 
 
-def smallest_budget(data, number):
+def smallest_budget(data, number, asset):
     """Bisects the budget of level `number` in a private copy of the assets."""
     index = number - 1
     original = data["levels"][index]["playerCoins"]
@@ -59,34 +59,37 @@ def smallest_budget(data, number):
         low, high = 0, original * 2
         while high - low > 10:
             middle = (low + high) // 20 * 10
-            with_budget(work, data, index, middle)
-            placement, _, _ = solve(number, work, seconds=TRIAL_SECONDS)
+            with_budget(work, data, index, middle, asset)
+            placement, _, _ = solve(number, work, asset, seconds=TRIAL_SECONDS)
             if placement:
                 high = middle
             else:
                 low = middle
-        with_budget(work, data, index, high)
-        _, block_wins, _ = solve(number, work, seconds=TRIAL_SECONDS)
+        with_budget(work, data, index, high, asset)
+        _, block_wins, _ = solve(number, work, asset, seconds=TRIAL_SECONDS)
     return (f"level {number:2}: now {original:5}, smallest winning {high:5}, "
             f"troop 0 block there {'wins' if block_wins else 'loses'}")
 
 
-def tighten(first, last):
-    data = json.loads((ASSETS / "data" / "Level data.leveldata.json").read_text())
+def tighten(first, last, asset):
+    data = json.loads((ASSETS / "data" / f"{asset}.leveldata.json").read_text())
     numbers = range(first, min(last, len(data["levels"])) + 1)
     with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
-        for line in pool.map(lambda n: smallest_budget(copy.deepcopy(data), n), numbers):
+        for line in pool.map(lambda n: smallest_budget(copy.deepcopy(data), n, asset), numbers):
             print(line, flush=True)
 
 
 def store():
     book = {}
+    jobs = []
     for asset in ASSET_NAMES:
         path = next(ASSETS.rglob(f"{asset}.leveldata.json"))
         levels = json.loads(path.read_text())["levels"]
         book[asset] = []
-        for number in range(1, len(levels) + 1):
-            placement, block_wins, summary = solve(number, asset=asset)
+        jobs += [(asset, number) for number in range(1, len(levels) + 1)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
+        found = pool.map(lambda job: solve(job[1], asset=job[0]), jobs)
+        for (asset, number), (placement, block_wins, summary) in zip(jobs, found):
             print(summary, "| block", "wins" if block_wins else "loses", flush=True)
             if placement:
                 book[asset].append(placement)
@@ -105,7 +108,8 @@ def main():
     if len(sys.argv) >= 2 and sys.argv[1] == "tighten":
         first = int(sys.argv[2]) if len(sys.argv) > 2 else 1
         last = int(sys.argv[3]) if len(sys.argv) > 3 else 99
-        tighten(first, last)
+        asset = sys.argv[4] if len(sys.argv) > 4 else "Level data"
+        tighten(first, last, asset)
     elif len(sys.argv) == 2 and sys.argv[1] == "solve":
         store()
     else:

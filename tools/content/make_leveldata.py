@@ -21,40 +21,42 @@ LETTERS = {
     "G": "Giant", "T": "Ballista", "X": "Champion",
 }
 
-# scene, coins, formation rows (front first).
+# scene, coins, formation rows (front first). From level 5 on a budget sits about a tenth above
+# the smallest one the placement search still wins with (balance.py tighten), never below the
+# level before; the first four leave room to learn.
 CAMPAIGN = [
     # Desert: peasants, swordsmen, spearmen, bowmen.
     ("Desert", 100, ["PPP", ".P."]),
-    ("Desert", 150, ["PSP", "PPP"]),
-    ("Desert", 200, ["SSS", "PBP"]),
-    ("Desert", 250, ["RSSR", "PPPP", ".BB."]),
-    ("Desert", 300, ["SRRS", "SPPS", "B..B"]),
-    ("Desert", 380, ["RSSSR", "RPPPR", ".BBB."]),
+    ("Desert", 120, ["PSP", "PPP"]),
+    ("Desert", 150, ["SSS", "PBP"]),
+    ("Desert", 190, ["RSSR", "PPPP", ".BB."]),
+    ("Desert", 210, ["SRRS", "SPPS", "B..B"]),
+    ("Desert", 280, ["RSSSR", "RPPPR", ".BBB."]),
     # Forest: shield bearers and axemen join.
     ("Forest", 400, ["HHHHH", "SAPAS", "PBBBP"]),
-    ("Forest", 460, ["AHHA", "SRRS", "BPPB", "RPPR"]),
-    ("Forest", 520, ["HAAAH", "RSSSR", "PBBBP", "P...P"]),
-    ("Forest", 600, ["HHHHH", "AARAA", "BBBBB", "PP.PP"]),
-    ("Forest", 700, ["AHAHA", "SSASS", "RBBBR", "PPPPP"]),
+    ("Forest", 420, ["AHHA", "SAAS", "BBBB", "RPPR"]),
+    ("Forest", 440, ["HAAAH", "RSSSR", "PBBBP", "P...P"]),
+    ("Forest", 530, ["HHHHH", "AARAA", "BBBBB", "PP.PP"]),
+    ("Forest", 550, ["AHAHA", "SSASS", "RBBBR", "HPPPH"]),
     # Outside: knights, crossbowmen and pikemen.
-    ("Outside", 760, ["LLLLL", "KAHAK", "CBBBC", "RRRRR"]),
-    ("Outside", 840, ["KHHHK", "LLLLL", "CBBBC", "SSSSS"]),
-    ("Outside", 940, ["LKKKL", "AHHHA", "CCCCC", "BBBBB"]),
-    ("Outside", 1040, ["KLLLK", "HAAAH", "CCBCC", "RRRRR"]),
-    ("Outside", 1160, ["KKKKK", "LLHLL", "CCCCC", "BBBBB"]),
+    ("Outside", 650, ["LLLLL", "KAHAK", "CBBBC", "RRRRR"]),
+    ("Outside", 730, ["KHHHK", "LLLLL", "CBBBC", "SSSSS"]),
+    ("Outside", 830, ["LKKKL", "AHHHA", "CCCCC", "BBBBB"]),
+    ("Outside", 850, ["KLLLK", "HAAAH", "CCBCC", "LLLLL"]),
+    ("Outside", 870, ["KKKKK", "LLHLL", "CCCCC", "BBBBB"]),
     # Castle: giants, ballistas and champions.
-    ("Castle", 1250, ["HHGHH", "LKKKL", "CCTCC", "SSSSS"]),
-    ("Castle", 1400, ["KKXKK", "LGLGL", "CTCTC", "AAAAA"]),
-    ("Castle", 1550, ["XHGHX", "KLLLK", "CCTCC", "BBBBB"]),
-    ("Castle", 1700, ["GXXXG", "KKLKK", "CTCTC", "AAAAA"]),
-    ("Castle", 1900, ["XGXGX", "KKKKK", "TCTCT", "LLLLL", "CCCCC"]),
+    ("Castle", 920, ["HHGHH", "LKKKL", "CCTCC", "SSSSS"]),
+    ("Castle", 1210, ["KKXKK", "LGLGL", "CTCTC", "AAAAA"]),
+    ("Castle", 1230, ["XHGHX", "KLLLK", "CCTCC", "CCCCC"]),
+    ("Castle", 1360, ["GXXXG", "KKLKK", "CTCTC", "AAAAA"]),
+    ("Castle", 1650, ["XGXGX", "KKKKK", "TCTCT", "LLLLL", "CCCCC"]),
 ]
 
 # The Halloween event at the castle.
 HALLOWEEN = [
-    ("CastleHallowen", 500, ["PPPPP", "PSSSP", "PBBBP"]),
-    ("CastleHallowen", 900, ["HGH", "AXA", "CTC"]),
-    ("CastleHallowen", 1400, ["GXGXG", "KKKKK", "TTCTT", "PPPPP"]),
+    ("CastleHallowen", 210, ["PPPPP", "PSSSP", "PBBBP"]),
+    ("CastleHallowen", 570, ["HGH", "AXA", "CTC"]),
+    ("CastleHallowen", 1510, ["GXGXG", "KKKKK", "TTCTT", "PPPPP"]),
 ]
 
 

@@ -67,19 +67,23 @@ TEST(LevelSolutionsTest, EveryLevelIsWonByItsStoredPlacement) {
 }
 
 // The placement the player tries first, every coin on the cheapest troop in one block, stops
-// winning once the campaign is past its first levels.
+// winning once the campaign is past its first levels. The block buys as many as the coins allow,
+// or fills the grid when the budget would buy more units than it has cells.
 TEST(LevelSolutionsTest, AllCoinsOnTheFirstTroopLoseFromLevelFiveOn) {
   Asset asset = load(kCampaignLevelData);
   ASSERT_TRUE(asset.data);
   for (int index = 4; index < static_cast<int>(asset.data->levels.size()); ++index) {
     SCOPED_TRACE("level " + std::to_string(index + 1));
     const LevelScene& scene = asset.scene(index);
+    LevelBattle battle(*asset.data, index, scene);
     const auto units = allCoinsOn(*asset.data, index, scene, 0);
-    EXPECT_EQ(placementCost(units, scene.roster) + scene.roster[0].cost >
-                  asset.data->levels[static_cast<size_t>(index)].playerCoins,
-              true)
-        << "the block spends the coins";
-    EXPECT_FALSE(playLevel(*asset.data, index, scene, units).won);
+    ASSERT_FALSE(units.empty());
+    for (const PlacedTroop& unit : units)
+      ASSERT_TRUE(battle.place(unit.troop, unit.cell)) << "cell " << unit.cell;
+    const bool gridFull = static_cast<int>(units.size()) == battle.grid().cellCount();
+    EXPECT_TRUE(battle.coins() < scene.roster[0].cost || gridFull)
+        << "the block leaves " << battle.coins() << " coins and free cells";
+    EXPECT_FALSE(battle.fight().won);
   }
 }
 
