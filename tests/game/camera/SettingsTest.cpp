@@ -237,10 +237,12 @@ TEST_F(SettingsTest, MuteMovesTheVolumeSliderToZeroAndStoresIt) {
   EXPECT_EQ(slider(kMusic + "Volume").value(), 0.0f);
   EXPECT_EQ(prefs().getFloat(keys::kVolume), 0.0f);
   EXPECT_EQ(Audio::masterVolume(), 0.0f);
+  EXPECT_EQ(Audio::mixer().masterVolume(), 0.0f) << "what the sounds are mixed at";
 
   slide(kMusic + "Volume", 0.5f);
   EXPECT_NEAR(prefs().getFloat(keys::kVolume), 0.5f, 0.01f);
   EXPECT_NEAR(Audio::masterVolume(), 0.5f, 0.01f);
+  EXPECT_NEAR(Audio::mixer().masterVolume(), 0.5f, 0.01f);
 }
 
 TEST_F(SettingsTest, SlidersStoreAndApplyAtOnce) {
