@@ -90,12 +90,14 @@ class Behaviour : public Component {
  protected:
   /// Once, before the first update after the behaviour is first active and enabled.
   virtual void start() {}
+  // The empty defaults note that the class has nothing to do in their phase, so that the scene
+  // stops calling them (a battle has tens of thousands of behaviours, most without one).
   /// Every frame while active and enabled.
-  virtual void update() {}
+  virtual void update() { emptyPhases_ |= kNoUpdate; }
   /// Every frame after timers and sequences.
-  virtual void lateUpdate() {}
+  virtual void lateUpdate() { emptyPhases_ |= kNoLateUpdate; }
   /// Every physics step.
-  virtual void fixedUpdate() {}
+  virtual void fixedUpdate() { emptyPhases_ |= kNoFixedUpdate; }
   /// A collider entered a trigger on this object (after the physics step).
   virtual void onTriggerEnter(const Collision&) {}
   /// A collider started touching a collider of this object (after the physics step).
@@ -104,9 +106,11 @@ class Behaviour : public Component {
  private:
   friend class Scene;
   friend class GameObject;
+  enum : unsigned char { kNoUpdate = 1, kNoLateUpdate = 2, kNoFixedUpdate = 4 };
   bool enabled_ = true;
   bool started_ = false;
   bool startQueued_ = false;
+  unsigned char emptyPhases_ = 0;
   void queueStartIfNeeded() override;
 };
 

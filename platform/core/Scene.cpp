@@ -49,7 +49,11 @@ void Scene::addSystem(std::type_index type, std::unique_ptr<SceneSystem> system)
 }
 
 void Scene::registerComponent(Component& component) {
-  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) behaviours_.push_back(behaviour);
+  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+    fixedUpdaters_.push_back(behaviour);
+    updaters_.push_back(behaviour);
+    lateUpdaters_.push_back(behaviour);
+  }
 }
 
 // --- tags -------------------------------------------------------------------------------------
@@ -154,28 +158,34 @@ void Scene::runPendingStarts() {
   pendingStarts_.clear();
 }
 
-void Scene::runFixedUpdate() {
-  const size_t count = behaviours_.size();
+void Scene::runPhase(std::vector<Behaviour*>& list, unsigned char emptyBit,
+                     void (Behaviour::*call)()) {
+  // Behaviours added meanwhile wait for the next frame.
+  const size_t count = list.size();
+  bool emptyFound = false;
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->started_ && b->enabledState_ && !b->destroyRequested_) b->fixedUpdate();
+    Behaviour* b = list[i];
+    if (b->started_ && b->enabledState_ && !b->destroyRequested_) {
+      (b->*call)();
+      if (b->emptyPhases_ & emptyBit) emptyFound = true;
+    }
   }
+  if (!emptyFound) return;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [emptyBit](const Behaviour* b) { return b->emptyPhases_ & emptyBit; }),
+             list.end());
+}
+
+void Scene::runFixedUpdate() {
+  runPhase(fixedUpdaters_, Behaviour::kNoFixedUpdate, &Behaviour::fixedUpdate);
 }
 
 void Scene::runUpdate() {
-  const size_t count = behaviours_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->started_ && b->enabledState_ && !b->destroyRequested_) b->update();
-  }
+  runPhase(updaters_, Behaviour::kNoUpdate, &Behaviour::update);
 }
 
 void Scene::runLateUpdate() {
-  const size_t count = behaviours_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->started_ && b->enabledState_ && !b->destroyRequested_) b->lateUpdate();
-  }
+  runPhase(lateUpdaters_, Behaviour::kNoLateUpdate, &Behaviour::lateUpdate);
 }
 
 void Scene::sendTriggerEnter(GameObject& object, const Collision& collision) {
@@ -349,6 +359,7 @@ void Scene::flushDestroyed() {
     delayedDestroys_.erase(due, delayedDestroys_.end());
   }
   // onDestroy may destroy more; loop until nothing is left.
+  bool componentsRemoved = false;  // only then do live objects' component lists need pruning
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
     std::vector<Component*> components;
     components.swap(componentDestroyQueue_);
@@ -360,6 +371,7 @@ void Scene::flushDestroyed() {
         c->onDisable();
       }
       c->destroyRequested_ = true;
+      componentsRemoved = true;
       if (c->awoken_) c->onDestroy();
       for (SceneSystem* s : orderedSystems_) s->componentDestroyed(*c);
       behavioursDirty_ = true;
@@ -378,10 +390,12 @@ void Scene::flushDestroyed() {
   auto dead = [](const Behaviour* b) {
     return b->gameObject_->id_.isNull() || b->destroyRequested_;
   };
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead), behaviours_.end());
+  for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_})
+    list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
   pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), dead),
                        pendingStarts_.end());
   for (auto& o : objects_) {
+    if (!componentsRemoved) break;  // a visit to every object, worth it only when needed
     auto& list = o->components_;
     list.erase(std::remove_if(list.begin() + 1, list.end(),
                               [](const std::unique_ptr<Component>& c) {
@@ -401,7 +415,9 @@ void Scene::destroyAll() {
     markDestroy(root);
     freeObject(root);
   }
-  behaviours_.clear();
+  fixedUpdaters_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
   pendingStarts_.clear();
   destroyQueue_.clear();
   componentDestroyQueue_.clear();

@@ -157,6 +157,7 @@ class Scene {
   void freeObject(GameObject& object);
   void markDestroy(GameObject& object);
   bool notificationsHeld() const { return loadingDepth_ > 0 || prefabLibrary_; }
+  void runPhase(std::vector<Behaviour*>& list, unsigned char emptyBit, void (Behaviour::*call)());
   GameObject& instantiateImpl(const GameObject& original, const Vec3& position, const Quat& rotation,
                               Transform* parent, bool worldPose);
   GameObject& copyHierarchy(const GameObject& original, Transform* parent,
@@ -167,7 +168,11 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   std::unordered_map<std::string, TagList> tags_;
-  std::vector<Behaviour*> behaviours_;
+  // Behaviours in registration order, one list per phase; a behaviour leaves a list once its
+  // class is seen to have nothing to do in that phase.
+  std::vector<Behaviour*> fixedUpdaters_;
+  std::vector<Behaviour*> updaters_;
+  std::vector<Behaviour*> lateUpdaters_;
   std::vector<Behaviour*> pendingStarts_;
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
