@@ -2,15 +2,38 @@
 // simulated seconds per wall second, wall time per unit-step, and where the time goes.
 //
 //   script/bench battle
+//   taskset -c 2 build/bench/bench/battle/bench_battle      (one core, as the targets are set)
+//
+// Counters (per benchmark):
+//   sim_s_per_wall_s   simulated seconds of battle per wall second
+//   us_per_unit_step   wall time divided by (physics steps x units alive in that step)
+//   <phase>_us         the same, for one phase of the frame:
+//     crowd       NavSystem (crowd steering, path requests, moving the agents' transforms)
+//     physics     PhysicsSystem (transform sync, Bullet step, arrow sweeps, contact delivery)
+//     unit logic  every behaviour's start/fixedUpdate/update/lateUpdate (units, archers, arrows,
+//                 animators, particles, health bars)
+//     queries     nearest-opponent searches (inside the target timers)
+//     timers      the scheduler's timers and sequences, less the queries they make
+//     destroy     removing destroyed objects at the end of the frame
+//   alive_start, alive_end   units of both sides at the start and the end of the measured time
+//   end_digest         digest of the survivors' positions at the end (same build, same battle:
+//                      same value; read it from --benchmark_format=json)
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <map>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "game/battle/BattleSetup.h"
+#include "game/battle/OpponentIndex.h"
 #include "platform/core/Time.h"
+#include "platform/time/FrameLoop.h"
 #include "tests/game/battle/BattleFixture.h"
 
 using namespace game;
@@ -18,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// One frame as the frame loop runs it, timing each phase and each scene system.
+// One frame exactly as platform::FrameLoop runs it, timing each phase and each scene system.
 class TimedLoop {
  public:
   explicit TimedLoop(platform::Scene& scene) : scene_(scene) {}
@@ -26,23 +49,36 @@ class TimedLoop {
   void frame(float dt) {
     using platform::Time;
     Time::frameCount += 1;
-    Time::time += dt;
-    Time::deltaTime = dt;
+    Time::unscaledDeltaTime = dt;
+    Time::realtimeSinceStartup += dt;
+    const float scaled = dt * std::max(0.0f, Time::timeScale);
+    Time::time += scaled;
     time("unit logic", [&] { scene_.runPendingStarts(); });
-    accumulator_ += dt;
-    while (accumulator_ >= Time::fixedDeltaTime - 1e-9) {
-      accumulator_ -= Time::fixedDeltaTime;
+    accumulator_ += scaled;
+    const double step = Time::fixedDeltaTime;
+    int steps = 0;
+    while (accumulator_ >= step - 1e-9 && steps < platform::FrameLoop::kMaxStepsPerFrame) {
+      accumulator_ -= step;
+      ++steps;
       ++steps_;
       Time::deltaTime = Time::fixedDeltaTime;
       time("unit logic", [&] { scene_.runFixedUpdate(); });
       for (platform::SceneSystem* s : std::vector(scene_.systems()))
         time(name(*s), [&] { s->fixedStep(Time::fixedDeltaTime); });
+      time("unit logic", [&] { scene_.runPendingStarts(); });
     }
-    Time::deltaTime = dt;
-    time("unit logic", [&] { scene_.runUpdate(); });
-    for (platform::SceneSystem* s : std::vector(scene_.systems())) time(name(*s), [&] { s->afterUpdate(dt); });
+    if (steps == platform::FrameLoop::kMaxStepsPerFrame)
+      accumulator_ = std::min(accumulator_, step);
+    Time::deltaTime = scaled;
+    time("unit logic", [&] {
+      scene_.runPendingStarts();
+      scene_.runUpdate();
+    });
+    for (platform::SceneSystem* s : std::vector(scene_.systems()))
+      time(name(*s), [&] { s->afterUpdate(scaled); });
     time("unit logic", [&] { scene_.runLateUpdate(); });
-    for (platform::SceneSystem* s : std::vector(scene_.systems())) time(name(*s), [&] { s->endOfFrame(); });
+    for (platform::SceneSystem* s : std::vector(scene_.systems()))
+      time(name(*s), [&] { s->endOfFrame(); });
     time("destroy", [&] { scene_.flushDestroyed(); });
   }
   std::map<std::string, double>& seconds() { return seconds_; }
@@ -53,7 +89,7 @@ class TimedLoop {
     const std::string raw = typeid(s).name();
     if (raw.find("PhysicsSystem") != std::string::npos) return "physics";
     if (raw.find("NavSystem") != std::string::npos) return "crowd";
-    if (raw.find("Scheduler") != std::string::npos) return "timers+queries";
+    if (raw.find("Scheduler") != std::string::npos) return "timers";
     if (raw.find("OpponentIndex") != std::string::npos) return "queries";
     return "other";
   }
@@ -69,36 +105,91 @@ class TimedLoop {
   std::map<std::string, double> seconds_;
 };
 
+int alive(platform::Scene& scene) {
+  return scene.countWithTag("Knight") + scene.countWithTag("Enemy");
+}
+
+// A 32-bit digest of where every unit left standing is (exact bits, in tag-query order): an
+// optimisation that changes how the battle goes changes it.
+double stateDigest(platform::Scene& scene) {
+  uint32_t h = 2166136261u;
+  for (const char* tag : {"Knight", "Enemy"}) {
+    for (platform::GameObject* unit : scene.findWithTag(tag)) {
+      const platform::Vec3 p = unit->transform().position();
+      uint32_t bits[3];
+      std::memcpy(bits, &p, sizeof(bits));
+      for (uint32_t b : bits)
+        h = (h ^ b) * 16777619u;
+    }
+  }
+  return static_cast<double>(h);
+}
+
 void BM_Battle(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const float simulated = 10.0f;  // seconds of battle measured per iteration
   double wall = 0.0, unitSteps = 0.0;
+  int aliveStart = 0, aliveEnd = 0;
+  double digest = 0.0;
   std::map<std::string, double> phases;
   for (auto _ : state) {
-    testing_support::BattleFixture f(7, {.size = std::max(120.0f, std::sqrt(static_cast<float>(n)) * 7.0f), .relief = 0.8f, .withCamera = true});
+    testing_support::BattleFixture f(
+        7, {.size = std::max(120.0f, std::sqrt(static_cast<float>(n)) * 7.0f),
+            .relief = 0.8f,
+            .withCamera = true});
     const int columns = std::max(10, static_cast<int>(std::sqrt(static_cast<float>(n)) * 1.5f));
-    spawnArmy(f.scene, {{"Swordsman", "Spearman", "Bowman", "Peasant"}, n, {-14, 0, 0}, 2.0f, columns, 90, "Knight"});
-    spawnArmy(f.scene, {{"EnemyPeasant", "EnemySwordsman", "EnemyBowman", "EnemySpearman"}, n, {14, 0, 0}, 2.0f, columns, 270, "Enemy"});
+    spawnArmy(f.scene, {{"Swordsman", "Spearman", "Bowman", "Peasant"},
+                        n,
+                        {-14, 0, 0},
+                        2.0f,
+                        columns,
+                        90,
+                        "Knight"});
+    spawnArmy(f.scene, {{"EnemyPeasant", "EnemySwordsman", "EnemyBowman", "EnemySpearman"},
+                        n,
+                        {14, 0, 0},
+                        2.0f,
+                        columns,
+                        270,
+                        "Enemy"});
+    OpponentIndex& index = f.scene.system<OpponentIndex>();
+    index.timeQueries = true;
     TimedLoop loop(f.scene);
     const int frames = static_cast<int>(simulated * 60.0f);
     double units = 0.0;
+    aliveStart = alive(f.scene);
     const auto start = Clock::now();
     for (int i = 0; i < frames; ++i) {
       const long before = loop.steps();
       loop.frame(1.0f / 60.0f);
-      units += static_cast<double>(loop.steps() - before) *
-               (f.scene.countWithTag("Knight") + f.scene.countWithTag("Enemy"));
+      units += static_cast<double>(loop.steps() - before) * alive(f.scene);
     }
     wall += std::chrono::duration<double>(Clock::now() - start).count();
+    aliveEnd = alive(f.scene);
+    digest = stateDigest(f.scene);
     unitSteps += units;
-    for (auto& [k, v] : loop.seconds()) phases[k] += v;
+    for (auto& [k, v] : loop.seconds())
+      phases[k] += v;
+    // The searches run inside the target timers: count them apart.
+    phases["queries"] += index.querySeconds();
+    phases["timers"] -= index.querySeconds();
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["sim_s_per_wall_s"] = simulated * iterations / wall;
   state.counters["us_per_unit_step"] = wall / unitSteps * 1e6;
-  for (auto& [k, v] : phases) state.counters[k + "_%"] = 100.0 * v / wall;
+  for (auto& [k, v] : phases)
+    state.counters[k + "_us"] = v / unitSteps * 1e6;
+  state.counters["alive_start"] = aliveStart;
+  state.counters["alive_end"] = aliveEnd;
+  state.counters["end_digest"] = digest;
 }
-BENCHMARK(BM_Battle)->Arg(50)->Arg(200)->Arg(1000)->Arg(2500)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Battle)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

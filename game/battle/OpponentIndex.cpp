@@ -1,6 +1,7 @@
 #include "game/battle/OpponentIndex.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -65,16 +66,27 @@ OpponentIndex::Grid& OpponentIndex::gridFor(const std::string& tag) {
   };
   // Counting sort by cell keeps the tag-query order within each cell.
   grid.cellStart.assign(static_cast<size_t>(grid.width * grid.depth) + 1, 0);
-  for (const Entry& e : grid.entries) ++grid.cellStart[static_cast<size_t>(cellIndex(e)) + 1];
-  for (size_t i = 1; i < grid.cellStart.size(); ++i) grid.cellStart[i] += grid.cellStart[i - 1];
+  for (const Entry& e : grid.entries)
+    ++grid.cellStart[static_cast<size_t>(cellIndex(e)) + 1];
+  for (size_t i = 1; i < grid.cellStart.size(); ++i)
+    grid.cellStart[i] += grid.cellStart[i - 1];
   std::vector<Entry> sorted(grid.entries.size());
   std::vector<int> fill(grid.cellStart.begin(), grid.cellStart.end() - 1);
-  for (const Entry& e : grid.entries) sorted[static_cast<size_t>(fill[static_cast<size_t>(cellIndex(e))]++)] = e;
+  for (const Entry& e : grid.entries)
+    sorted[static_cast<size_t>(fill[static_cast<size_t>(cellIndex(e))]++)] = e;
   grid.entries.swap(sorted);
   return grid;
 }
 
 GameObject* OpponentIndex::nearest(const std::string& tag, const Vec3& from) {
+  if (!timeQueries) return search(tag, from);
+  const auto start = std::chrono::steady_clock::now();
+  GameObject* found = search(tag, from);
+  querySeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return found;
+}
+
+GameObject* OpponentIndex::search(const std::string& tag, const Vec3& from) {
   Grid& grid = gridFor(tag);
   if (grid.entries.empty()) return nullptr;
   const int cx = cellOf(from.x) - grid.minX;

@@ -1,7 +1,7 @@
 #pragma once
 // Nearest active object of a tag, exactly as a walk over the tag query would find it (strictly
-// smaller straight-line distance wins, ties go to the earlier object in creation order), but through
-// a uniform grid rebuilt once per frame, so thousands of units can search at once.
+// smaller straight-line distance wins, ties go to the earlier object in creation order), but
+// through a uniform grid rebuilt once per frame, so thousands of units can search at once.
 
 #include <string>
 #include <unordered_map>
@@ -28,6 +28,10 @@ class OpponentIndex : public platform::SceneSystem {
   static platform::GameObject* nearestByScan(platform::Scene& scene, const std::string& tag,
                                              const platform::Vec3& from);
 
+  /// When set, nearest() adds its wall time to querySeconds() (benchmarks).
+  bool timeQueries = false;
+  double querySeconds() const { return querySeconds_; }
+
   /// Grid cell size, world units.
   static constexpr float kCellSize = 4.0f;
 
@@ -45,9 +49,11 @@ class OpponentIndex : public platform::SceneSystem {
     std::vector<Entry> entries;  // sorted by cell, then order
   };
   Grid& gridFor(const std::string& tag);
+  platform::GameObject* search(const std::string& tag, const platform::Vec3& from);
 
   platform::Scene& scene_;
   std::unordered_map<std::string, Grid> grids_;
+  double querySeconds_ = 0.0;
 };
 
 }  // namespace game
