@@ -2,15 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/GameObject.h"
+#include "platform/fx/ParticleSystem.h"
 #include "platform/render/CameraMath.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/ui/Sprite.h"
 
 namespace platform {
+
+namespace {
+
+// The live particles of the hierarchy under `object` (by the objects' own active flags), moved
+// from where they are simulated by `toPicture`.
+void appendParticles(const GameObject& object, const glm::mat4& toPicture,
+                     std::vector<BillboardParticle>& out) {
+  if (!object.activeSelf() || object.destroyRequested()) return;
+  for (const ParticleSystem* system : object.getComponents<ParticleSystem>()) {
+    if (!system->enabled() || system->destroyRequested()) continue;
+    for (const Particle& p : system->particles())
+      out.push_back({glm::vec3(toPicture * glm::vec4(p.position, 1.0f)), p.size, p.color});
+  }
+  for (const Transform* child : object.transform().children())
+    appendParticles(child->gameObject(), toPicture, out);
+}
+
+}  // namespace
 
 Image renderPreview(const GameObject& root, glm::ivec2 size, const PreviewOptions& options) {
   SceneRenderer* sceneRenderer = SceneRenderer::active();
@@ -20,6 +40,10 @@ Image renderPreview(const GameObject& root, glm::ivec2 size, const PreviewOption
   const glm::mat4 rootWorld = glm::scale(glm::mat4(1.0f), root.transform().localScale);
   WorldBox box;
   sceneRenderer->appendMeshes(root, rootWorld, -1, frame.meshes, &box);
+  // Effects under the object are simulated where it really stands; they follow it to the origin
+  // but do not change the framing.
+  const glm::mat4 toPicture = rootWorld * glm::inverse(root.transform().localToWorldMatrix());
+  appendParticles(root, toPicture, frame.particles);
   if (box.empty) {
     const glm::u8vec4 background(glm::clamp(options.background, 0.0f, 1.0f) * 255.0f + 0.5f);
     return Image::filled(size.x, size.y, background);

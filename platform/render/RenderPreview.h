@@ -28,7 +28,8 @@ struct PreviewOptions {
 };
 
 /// The object and its active children (by their own active flags, so prefabs work) seen from in
-/// front (its +z side) and a little above, framed to fill the picture; `size` pixels, RGBA, top
+/// front (its +z side) and a little above, framed to fill the picture, with the live particles of
+/// effects under it; `size` pixels, RGBA, top
 /// row first. Empty when there is no GL context (headless); the background colour alone when the
 /// object has no meshes.
 Image renderPreview(const GameObject& root, glm::ivec2 size, const PreviewOptions& options = {});
