@@ -278,7 +278,8 @@ def upgrade_shop():
                         "constraint": "FixedColumnCount", "constraintCount": 4}]),
         obj("Preview", [rect(pos=(40, 0), size=(270, 460)), image([0.16, 0.19, 0.26, 1])], [
             obj("Picture", [stretch(10), image([1, 1, 1, 1], False, preserveAspect=True),
-                            {"type": "ShopPreview", "menu": "Menu"}])]),
+                            {"type": "ShopPreview", "menu": "Menu", "pixelsX": 250,
+                             "pixelsY": 440}])]),
         obj("Stats", [rect(pos=(390, 0), size=(400, 460)), image([0.12, 0.14, 0.2, 1])], stats + [buy]),
         button("Back", "Back", (-540, -300), (180, 56), [call("Menu", "Menu.backTroops")], BUTTON_DARK),
     ], active=False)
@@ -335,12 +336,13 @@ def previews():
             "children": children}
 
 
-def particle(name, color, count, speed):
-    return {"name": name, "layer": PREVIEW_LAYER, "components": [
+def particle(name, color, count, speed, cone):
+    # A burst from a ring round the troop's feet, rising (the emitter's forward turned up) to
+    # about its head, so it stays inside the preview picture.
+    return {"name": name, "layer": PREVIEW_LAYER, "rotation": [-90, 0, 0], "components": [
         {"type": "ParticleSystem", "duration": 0.6, "loop": False, "startLifetime": 0.8,
-         "startSpeed": speed, "startSize": 0.25, "emissionRate": 0, "burstCount": count,
-         "startColor": color,
-         "shapeRadius": 0.6}]}
+         "startSpeed": speed, "startSize": 0.2, "emissionRate": 0, "burstCount": count,
+         "startColor": color, "shapeRadius": 0.5, "coneAngle": cone}]}
 
 
 def menu_scene():
@@ -391,7 +393,8 @@ def menu_scene():
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Menu", "components": [menu]},
         {"name": "Effects", "active": False, "children": [
-            particle("Switch", [1, 1, 1, 1], 60, 2.5), particle("Level up", [1, 0.82, 0.25, 1], 120, 4)]},
+            particle("Switch", [1, 1, 1, 1], 60, 1.6, 35),
+            particle("Level up", [1, 0.82, 0.25, 1], 120, 2.4, 15)]},
         previews(),
         canvas,
     ]}
