@@ -169,6 +169,25 @@ TEST_F(LevelSelectTest, OpeningAndLeavingTheCampaignSwapsItWithTheStartPanel) {
   EXPECT_FALSE(levelSelectShown());
 }
 
+TEST_F(LevelSelectTest, HowToPlayAndCreditsOpenFromTheirButtonsAndCloseToTheStartPanel) {
+  struct Case {
+    std::string button;  // on the start panel
+    std::string panel;
+  };
+  const Case cases[] = {{"How to play", "Canvas/How to play"}, {"Credits", "Canvas/Credits"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    loadMenu();
+    EXPECT_FALSE(object(c.panel).activeSelf());  // hidden when the menu starts
+    click("Canvas/Start panel/" + c.button);
+    EXPECT_TRUE(object(c.panel).activeSelf());
+    click(c.panel + "/Window/Close");
+    EXPECT_FALSE(object(c.panel).activeSelf());
+    EXPECT_TRUE(startPanelShown());
+    EXPECT_EQ(pendingScene(), "");
+  }
+}
+
 TEST_F(LevelSelectTest, ALockedLevelCannotBePressedAnUnlockedOneLoadsItsSceneAfterTheFade) {
   prefs().setInt(keys::kLevel, 3);
   useLevels({"Desert", "Desert", "Desert", "Forest", "Forest", "Outside"});

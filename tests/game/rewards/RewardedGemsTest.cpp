@@ -50,6 +50,7 @@ TEST_F(RewardedGemsTest, AfterAWinTheAdPaysTwiceTheDrawnAmount) {
 TEST_F(RewardedGemsTest, WithoutALoadedAdTheButtonHidesAndNothingIsPaid) {
   ads.rewardedNoFill = true;
   startLevel();
+  EXPECT_TRUE(rewardButtonShown());  // as the scene has it, until the first check at 1.5 s
   waitForAds();
   EXPECT_FALSE(rewardButtonShown());
   LogCapture log;
