@@ -4,11 +4,16 @@ view, picks each troop on the troop panel, clicks its cells, closes the grid vie
 battle. Played back with --replay, the real level scene fights the stored placement.
 
     python3 tools/content/placement_replay.py LEVEL OUT [--asset NAME] [--battle-frames N]
-    ironfield --offscreen --replay OUT --frames F --screenshot shot.png
+                                              [--data-dir DIR]
+    ironfield --offscreen --replay OUT --frames F --screenshot shot.png [--data-dir DIR]
+
+The troop panel only opens the troops of the scenes the player has reached (the stored "level"),
+so a later level needs a progress store that has reached it: --data-dir writes one.
 """
 import argparse
 import json
 import pathlib
+import sqlite3
 
 HERE = pathlib.Path(__file__).resolve().parent
 ASSETS = HERE.parent.parent / "assets"
@@ -19,12 +24,23 @@ def click(events, frame, target):
     return frame + 4
 
 
+def store_progress(data_dir, level_index):
+    """A progress store whose furthest level reached is `level_index`."""
+    path = pathlib.Path(data_dir)
+    path.mkdir(parents=True, exist_ok=True)
+    with sqlite3.connect(path / "prefs.sqlite") as db:
+        db.execute("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
+                   "type INTEGER NOT NULL, value) WITHOUT ROWID")
+        db.execute("INSERT OR REPLACE INTO prefs VALUES ('level', 0, ?)", (level_index,))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("level", type=int, help="level number, from 1")
     parser.add_argument("out")
     parser.add_argument("--asset", default="Level data")
     parser.add_argument("--battle-frames", type=int, default=1800)
+    parser.add_argument("--data-dir", help="write a progress store that has reached LEVEL here")
     args = parser.parse_args()
 
     stored = json.loads((HERE / "level_solutions.json").read_text())[args.asset]
@@ -47,6 +63,8 @@ def main():
 
     header = ["ironfield-input 1", f"scene {scene}", f"level {args.level - 1}", "seed 1", "screen 1280 720"]
     pathlib.Path(args.out).write_text("\n".join(header + events) + "\n")
+    if args.data_dir:
+        store_progress(args.data_dir, args.level - 1)
     print(f"wrote {args.out}: {len(placement['units'])} units, battle starts at frame {frame}")
 
 
