@@ -50,11 +50,16 @@ bool layerShown(int cullingMask, int layer) {
   return layer < 0 || layer > 31 || (static_cast<unsigned>(cullingMask) >> layer & 1u) != 0;
 }
 
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
 }
+
+constexpr std::string_view kPrimitiveNames[] = {"cube",     "sphere", "capsule",
+                                                "cylinder", "plane",  "quad"};
+static_assert(std::size(kPrimitiveNames) == std::size(kAllPrimitives));
 
 std::uint64_t fnv1a(const void* data, std::size_t bytes, std::uint64_t hash) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -174,7 +179,6 @@ std::optional<Vec2> worldToInputScreen(const Scene& scene, Vec3 world, glm::ivec
 }
 
 SceneRenderer::SceneRenderer(Renderer& renderer) : renderer_(renderer) {
-  static constexpr const char* kNames[] = {"cube", "sphere", "capsule", "cylinder", "plane", "quad"};
   for (std::size_t i = 0; i < std::size(kAllPrimitives); ++i) {
     const MeshData data = makePrimitive(kAllPrimitives[i]);
     glm::vec3 low(0.0f);
@@ -183,8 +187,8 @@ SceneRenderer::SceneRenderer(Renderer& renderer) : renderer_(renderer) {
       low = v == 0 ? data.vertices[v].position : glm::min(low, data.vertices[v].position);
       high = v == 0 ? data.vertices[v].position : glm::max(high, data.vertices[v].position);
     }
-    primitives_[kNames[i]] = {renderer.primitive(kAllPrimitives[i]), (low + high) * 0.5f,
-                              (high - low) * 0.5f};
+    primitives_[i] = {renderer.primitive(kAllPrimitives[i]), (low + high) * 0.5f,
+                      (high - low) * 0.5f};
   }
   previousActive_ = activeRenderer();
   activeRenderer() = this;
@@ -215,7 +219,8 @@ void SceneRenderer::applyQuality() {
   settings.textureReduction = quality.textureReduction;
   settings.anisotropic = filteringOf(quality.anisotropic);
   const RendererSettings& now = renderer_.settings();
-  if (settings.msaaSamples != now.msaaSamples || settings.textureReduction != now.textureReduction ||
+  if (settings.msaaSamples != now.msaaSamples ||
+      settings.textureReduction != now.textureReduction ||
       settings.anisotropic != now.anisotropic) {
     renderer_.setSettings(settings);
   }
@@ -319,10 +324,9 @@ const SceneRenderer::MeshEntry* SceneRenderer::terrainMesh(const Terrain& terrai
 const SceneRenderer::MeshEntry* SceneRenderer::meshFor(const MeshRenderer& renderer,
                                                        const GameObject& object, glm::mat4& model,
                                                        bool& castShadows) {
-  const std::string name = lowercase(renderer.mesh);
-  if (name != "terrain") {
-    auto it = primitives_.find(name);
-    if (it != primitives_.end()) return &it->second;
+  if (!sameIgnoringCase(renderer.mesh, "terrain")) {
+    for (std::size_t i = 0; i < std::size(kPrimitiveNames); ++i)
+      if (sameIgnoringCase(renderer.mesh, kPrimitiveNames[i])) return &primitives_[i];
     warnOnce("mesh \"" + renderer.mesh + "\" of \"" + object.name + "\" is not a known mesh");
     return nullptr;
   }
@@ -387,35 +391,82 @@ void SceneRenderer::addMeshRenderer(const MeshRenderer& renderer, const GameObje
   shell.castShadows = false;
   shell.material.shader = ShaderKind::Outline;
   const std::vector<Color>& colors = outline->colors;
-  shell.material.color =
-      colors.empty() ? Color(1.0f, 0.15f, 0.1f, 1.0f)
-                     : colors[static_cast<std::size_t>(
-                           std::clamp(outline->color, 0, static_cast<int>(colors.size()) - 1))];
+  shell.material.color = colors.empty()
+                             ? Color(1.0f, 0.15f, 0.1f, 1.0f)
+                             : colors[static_cast<std::size_t>(std::clamp(
+                                   outline->color, 0, static_cast<int>(colors.size()) - 1))];
   out.push_back(shell);
   ++stats_.outlines;
+}
+
+SceneRenderer::Part SceneRenderer::partOf(const Component& component) {
+  const std::type_info* type = &typeid(component);
+  if (auto it = parts_.find(type); it != parts_.end()) return it->second;
+  Part part = Part::None;
+  if (dynamic_cast<const MeshRenderer*>(&component) != nullptr) {
+    part = Part::Mesh;
+  } else if (dynamic_cast<const ModelOutline*>(&component) != nullptr) {
+    part = Part::Outline;
+  } else if (dynamic_cast<const ui::Canvas*>(&component) != nullptr) {
+    part = Part::Canvas;
+  } else if (dynamic_cast<const Light*>(&component) != nullptr) {
+    part = Part::Light;
+  } else if (dynamic_cast<const RenderSettings*>(&component) != nullptr) {
+    part = Part::Settings;
+  } else if (dynamic_cast<const ParticleSystem*>(&component) != nullptr) {
+    part = Part::Particles;
+  } else if (dynamic_cast<const ui::Slider*>(&component) != nullptr) {
+    part = Part::Bar;
+  }
+  parts_.emplace(type, part);
+  return part;
 }
 
 void SceneRenderer::walk(const GameObject& object, const glm::mat4& world,
                          const ModelOutline* outline, bool underCanvas, Walk& w) {
   if (!object.activeSelf() || object.destroyRequested()) return;
   const bool shown = layerShown(w.cullingMask, object.layer);
+  // What draws waits until the object's own outline and canvas are known, whatever the order of
+  // its components.
+  const std::size_t first = drawnParts_.size();
   for (const auto& c : object.components()) {
     if (c->destroyRequested()) continue;
-    if (const auto* o = dynamic_cast<const ModelOutline*>(c.get())) {
-      outline = o->enabled() ? o : nullptr;
-    } else if (dynamic_cast<const ui::Canvas*>(c.get()) != nullptr) {
-      underCanvas = true;
-    } else if (const auto* light = dynamic_cast<const Light*>(c.get())) {
-      if (w.light == nullptr && light->enabled()) w.light = light;
-    } else if (const auto* settings = dynamic_cast<const RenderSettings*>(c.get())) {
-      if (w.settings == nullptr && settings->enabled()) w.settings = settings;
+    const Part part = partOf(*c);
+    switch (part) {
+      case Part::None:
+        break;
+      case Part::Outline: {
+        const auto* o = static_cast<const ModelOutline*>(c.get());
+        outline = o->enabled() ? o : nullptr;
+        break;
+      }
+      case Part::Canvas:
+        underCanvas = true;
+        break;
+      case Part::Light: {
+        const auto* light = static_cast<const Light*>(c.get());
+        if (w.light == nullptr && light->enabled()) w.light = light;
+        break;
+      }
+      case Part::Settings: {
+        const auto* settings = static_cast<const RenderSettings*>(c.get());
+        if (w.settings == nullptr && settings->enabled()) w.settings = settings;
+        break;
+      }
+      case Part::Mesh:
+      case Part::Particles:
+      case Part::Bar:
+        if (shown) drawnParts_.emplace_back(part, c.get());
+        break;
     }
   }
-  for (const auto& c : object.components()) {
-    if (c->destroyRequested() || !shown) continue;
-    if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c.get())) {
+  for (std::size_t i = first; i < drawnParts_.size(); ++i) {
+    const auto [part, c] = drawnParts_[i];
+    if (part == Part::Mesh) {
+      const auto* mesh = static_cast<const MeshRenderer*>(c);
       if (mesh->enabled()) addMeshRenderer(*mesh, object, world, outline, *w.meshes, w.bounds);
-    } else if (const auto* system = dynamic_cast<const ParticleSystem*>(c.get())) {
+    } else if (part == Part::Particles) {
+      const auto* system = static_cast<const ParticleSystem*>(c);
       if (w.particles == nullptr || !system->enabled()) continue;
       const std::vector<Particle>& live = system->particles();
       const std::size_t n = live.size();
@@ -426,8 +477,9 @@ void SceneRenderer::walk(const GameObject& object, const glm::mat4& world,
         w.particles->push_back({p.position, p.size, p.color});
       }
       stats_.particles += static_cast<int>(drawn);
-    } else if (const auto* slider = dynamic_cast<const ui::Slider*>(c.get())) {
+    } else {
       // A slider outside every canvas is a bar in the world, facing the camera.
+      const auto* slider = static_cast<const ui::Slider*>(c);
       if (w.bars == nullptr || underCanvas || !slider->enabled()) continue;
       WorldBar bar;
       bar.position = glm::vec3(world[3]);
@@ -449,6 +501,7 @@ void SceneRenderer::walk(const GameObject& object, const glm::mat4& world,
       ++stats_.bars;
     }
   }
+  drawnParts_.resize(first);
   for (const Transform* child : object.transform().children())
     walk(child->gameObject(), world * localMatrix(*child), outline, underCanvas, w);
 }
@@ -549,8 +602,8 @@ void SceneRenderer::buildUi(const Scene& scene, glm::ivec2 size) {
       label.color = item.color;
       label.alignX = alignX(text->alignment);
       label.alignY = alignY(text->alignment);
-      label.bold = text->fontStyle == ui::FontStyle::Bold ||
-                   text->fontStyle == ui::FontStyle::BoldAndItalic;
+      label.bold =
+          text->fontStyle == ui::FontStyle::Bold || text->fontStyle == ui::FontStyle::BoldAndItalic;
       label.outline = outline;
       if (!shadows.empty()) label.shadow = shadows.front();
       element.text = std::move(label);
@@ -615,8 +668,8 @@ const RenderFrame& SceneRenderer::build(const Scene& scene, glm::ivec2 size) {
   } else {
     frame_.light.intensity = 0.0f;  // ambient light alone
   }
-  frame_.shadows.enabled = quality.shadows && w.light != nullptr && w.light->shadows &&
-                           quality.shadowDistance > 0.0f;
+  frame_.shadows.enabled =
+      quality.shadows && w.light != nullptr && w.light->shadows && quality.shadowDistance > 0.0f;
   frame_.shadows.distance = quality.shadowDistance;
   frame_.shadows.cascades = quality.shadowCascades;
   frame_.shadows.mapResolution = quality.shadowResolution;

@@ -5,9 +5,12 @@
 // and material textures are uploaded once and cached. The graphics quality (RenderQuality) is
 // read on every build, so a settings change shows in the next frame.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -20,6 +23,7 @@
 namespace platform {
 
 class Camera;
+class Component;
 class GameObject;
 class MeshRenderer;
 class ModelOutline;
@@ -106,6 +110,10 @@ class SceneRenderer {
     bool material = false;  // wraps and follows texture quality
   };
   struct Walk;
+  // What a component is to the walk, found once per component type.
+  enum class Part : std::uint8_t { None, Mesh, Outline, Canvas, Light, Settings, Particles, Bar };
+
+  Part partOf(const Component& component);
 
   // `world`: the object's own world matrix.
   void walk(const GameObject& object, const glm::mat4& world, const ModelOutline* outline,
@@ -127,7 +135,9 @@ class SceneRenderer {
   Renderer& renderer_;
   RenderFrame frame_;
   SceneFrameStats stats_;
-  std::unordered_map<std::string, MeshEntry> primitives_;
+  std::array<MeshEntry, std::size(kAllPrimitives)> primitives_{};
+  std::unordered_map<const std::type_info*, Part> parts_;
+  std::vector<std::pair<Part, const Component*>> drawnParts_;  // the walk's scratch list
   std::unordered_map<const Terrain*, TerrainMesh> terrains_;
   std::unordered_map<const ui::SpritePixels*, SpriteTexture> sprites_;
   std::unordered_map<std::string, std::shared_ptr<ui::Sprite>> materialSprites_;

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "tests/app/PictureChecks.h"
 
 namespace {
@@ -108,8 +110,9 @@ std::string recording(int battleFrame, int zoomNotches) {
 class ScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Per process too: other builds of the game may run the same test at the same time.
     dir_ = fs::path(::testing::TempDir()) /
-           ("ironfield-shots-" +
+           ("ironfield-shots-" + std::to_string(getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
