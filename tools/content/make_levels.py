@@ -149,8 +149,27 @@ WORLDS = {
 }
 
 
+UI_SOUND = {"name": "UI Sound",
+            "components": [{"type": "AudioSource", "clip": "ui_click", "volume": 0.5}]}
+
+
+def with_click_sound(objects):
+    """Every button of the interface also plays the click of the UI Sound object."""
+    def walk(obj):
+        for component in obj.get("components", []):
+            if component["type"] == "Button":
+                component.setdefault("onClick", []).append({"target": UI_SOUND["name"],
+                                                            "call": "AudioSource.play"})
+        for child in obj.get("children", []):
+            walk(child)
+
+    for obj in objects:
+        walk(obj)
+    return objects + [UI_SOUND]
+
+
 def main():
-    interface = json.loads((HERE / "level_interface.json").read_text())["objects"]
+    interface = with_click_sound(json.loads((HERE / "level_interface.json").read_text())["objects"])
     camera = json.loads((HERE / "level_camera.json").read_text())["objects"]
     for name, objects in WORLDS.items():
         scene = {"objects": objects + camera + interface}
