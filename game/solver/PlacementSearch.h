@@ -35,7 +35,8 @@ int openTroops(const LevelData& data, int levelIndex, int rosterSize);
 std::vector<PlacedTroop> blockPlacement(const std::vector<int>& troops,
                                         const std::vector<int>& counts, int width, int gridCells);
 
-/// Every coin of level `levelIndex` on roster index `troop`, as a block about as deep as wide.
+/// Every coin of level `levelIndex` on roster index `troop` (as many units as the coins buy, at
+/// most one per grid cell), as a block about as deep as wide.
 std::vector<PlacedTroop> allCoinsOn(const LevelData& data, int levelIndex, const LevelScene& scene,
                                     int troop);
 
