@@ -345,6 +345,7 @@ void Scene::freeObject(GameObject& object) {
   }
   ObjectRegistry::remove(object.id_);
   object.id_ = {};
+  freed_.push_back(&object);
   behavioursDirty_ = true;
 }
 
@@ -403,9 +404,28 @@ void Scene::flushDestroyed() {
                               }),
                list.end());
   }
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                [](const std::unique_ptr<GameObject>& o) { return o->id_.isNull(); }),
-                 objects_.end());
+  // The freed objects leave the list as a remove_if would take them out, but found by their
+  // serial (the list is in creation order) rather than by a visit to every object.
+  if (freed_.empty()) return;
+  auto bySerial = [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; };
+  std::sort(freed_.begin(), freed_.end(), bySerial);
+  auto position = [this](auto from, const GameObject* object) {
+    return std::lower_bound(from, objects_.end(), object,
+                            [](const std::unique_ptr<GameObject>& o, const GameObject* x) {
+                              return o->serial_ < x->serial_;
+                            });
+  };
+  auto out = position(objects_.begin(), freed_.front());
+  auto in = out;
+  for (const GameObject* object : freed_) {
+    const auto at = position(in, object);
+    assert(at != objects_.end() && at->get() == object);
+    out = std::move(in, at, out);
+    in = at + 1;
+  }
+  out = std::move(in, objects_.end(), out);
+  objects_.erase(out, objects_.end());
+  freed_.clear();
 }
 
 void Scene::destroyAll() {
@@ -418,6 +438,7 @@ void Scene::destroyAll() {
   fixedUpdaters_.clear();
   updaters_.clear();
   lateUpdaters_.clear();
+  freed_.clear();
   pendingStarts_.clear();
   destroyQueue_.clear();
   componentDestroyQueue_.clear();

@@ -175,6 +175,7 @@ class Scene {
   std::vector<Behaviour*> lateUpdaters_;
   std::vector<Behaviour*> pendingStarts_;
   std::vector<GameObject*> destroyQueue_;
+  std::vector<GameObject*> freed_;  // freed since the last flush, still owned by objects_
   std::vector<Component*> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
