@@ -7,7 +7,9 @@
 // Counters (per benchmark):
 //   sim_s_per_wall_s   simulated seconds of battle per wall second
 //   us_per_unit_step   wall time divided by (physics steps x units alive in that step)
-//   <phase>_us         the same, for one phase of the frame:
+//   sim_s_per_cpu_s, cpu_us_per_unit_step   the same in this thread's CPU time (equal to the
+//                      wall figures on an idle core; the truer cost when the core is shared)
+//   <phase>_us         wall time per unit-step of one phase of the frame:
 //     crowd       NavSystem (crowd steering, path requests, moving the agents' transforms)
 //     physics     PhysicsSystem (transform sync, Bullet step, arrow sweeps, contact delivery)
 //     unit logic  every behaviour's start/fixedUpdate/update/lateUpdate (units, archers, arrows,
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <typeinfo>
@@ -105,6 +108,13 @@ class TimedLoop {
   std::map<std::string, double> seconds_;
 };
 
+// CPU time of this thread: on a core shared with other work it still shows what the battle costs.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 int alive(platform::Scene& scene) {
   return scene.countWithTag("Knight") + scene.countWithTag("Enemy");
 }
@@ -128,7 +138,7 @@ double stateDigest(platform::Scene& scene) {
 void BM_Battle(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const float simulated = 10.0f;  // seconds of battle measured per iteration
-  double wall = 0.0, unitSteps = 0.0;
+  double wall = 0.0, cpu = 0.0, unitSteps = 0.0;
   int aliveStart = 0, aliveEnd = 0;
   double digest = 0.0;
   std::map<std::string, double> phases;
@@ -159,12 +169,14 @@ void BM_Battle(benchmark::State& state) {
     double units = 0.0;
     aliveStart = alive(f.scene);
     const auto start = Clock::now();
+    const double cpuStart = threadSeconds();
     for (int i = 0; i < frames; ++i) {
       const long before = loop.steps();
       loop.frame(1.0f / 60.0f);
       units += static_cast<double>(loop.steps() - before) * alive(f.scene);
     }
     wall += std::chrono::duration<double>(Clock::now() - start).count();
+    cpu += threadSeconds() - cpuStart;
     aliveEnd = alive(f.scene);
     digest = stateDigest(f.scene);
     unitSteps += units;
@@ -177,6 +189,8 @@ void BM_Battle(benchmark::State& state) {
   const double iterations = static_cast<double>(state.iterations());
   state.counters["sim_s_per_wall_s"] = simulated * iterations / wall;
   state.counters["us_per_unit_step"] = wall / unitSteps * 1e6;
+  state.counters["sim_s_per_cpu_s"] = simulated * iterations / cpu;
+  state.counters["cpu_us_per_unit_step"] = cpu / unitSteps * 1e6;
   for (auto& [k, v] : phases)
     state.counters[k + "_us"] = v / unitSteps * 1e6;
   state.counters["alive_start"] = aliveStart;

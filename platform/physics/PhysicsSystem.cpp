@@ -112,7 +112,7 @@ void PhysicsSystem::add(Collider& collider) {
     return;
   }
   collider.entry_ = int32_t(entries_.size());
-  entries_.push_back({&collider, &transform, rigidbody, body, def.center, def.position,
+  entries_.push_back({&collider, &object, &transform, rigidbody, body, def.center, def.position,
                       def.rotation, scale, object.layer, followsRotation,
                       rigidbody && !rigidbody->isKinematic_});
   if (rigidbody) rigidbody->driven_ = &collider;
@@ -198,8 +198,7 @@ void PhysicsSystem::sync(bool checkLayers) {
     const Vec3 scale = root ? transform.localScale : transform.lossyScale();
     // Neither scale nor layer has a change notification; the layer costs a visit to the object,
     // so ray casts leave it to the step.
-    if (!sameScale(scale, entry.scale) ||
-        (checkLayers && entry.collider->gameObject().layer != entry.layer)) {
+    if (!sameScale(scale, entry.scale) || (checkLayers && entry.object->layer != entry.layer)) {
       rebuildQueue_.push_back(entry.collider);
       continue;
     }

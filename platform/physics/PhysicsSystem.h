@@ -78,6 +78,7 @@ class PhysicsSystem : public SceneSystem {
 
   struct Entry {
     Collider* collider;
+    const GameObject* object;  // the collider's, read every step for its layer
     Transform* transform;
     Rigidbody* rigidbody;  // moves this body; null: the body follows its transform
     BodyId body;
