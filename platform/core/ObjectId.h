@@ -32,11 +32,27 @@ class ObjectRegistry {
     const Slot& slot = s[id.index];
     return slot.generation == id.generation ? slot.object : nullptr;
   }
+  /// The same, with how many components have been taken off the object so far.
+  static GameObject* resolve(ObjectId id, uint32_t& componentsRemoved) {
+    auto& s = slots();
+    if (id.generation == 0 || id.index >= s.size()) return nullptr;
+    const Slot& slot = s[id.index];
+    if (slot.generation != id.generation) return nullptr;
+    componentsRemoved = slot.componentsRemoved;
+    return slot.object;
+  }
+  /// Counts a component taken off the live object of `id`.
+  static void componentRemoved(ObjectId id) {
+    auto& s = slots();
+    if (id.index < s.size() && s[id.index].generation == id.generation)
+      ++s[id.index].componentsRemoved;
+  }
 
  private:
   struct Slot {
     GameObject* object = nullptr;
     uint32_t generation = 0;
+    uint32_t componentsRemoved = 0;  // lets component handles skip a search of the object
   };
   static std::vector<Slot>& slots();
   static std::vector<uint32_t>& freeList();

@@ -28,15 +28,23 @@ class Ref {
 
   /// The live target, or nullptr.
   T* get() const {
-    GameObject* object = ObjectRegistry::resolve(id_);
-    if (!object) return nullptr;
     if constexpr (std::is_same_v<T, GameObject>) {
-      return object;
+      return ObjectRegistry::resolve(id_);
     } else {
-      return objectHasComponent(object, ptr_) ? ptr_ : nullptr;
+      uint32_t removed = 0;
+      GameObject* object = ObjectRegistry::resolve(id_, removed);
+      if (!object) return nullptr;
+      // Whether the component is still attached changes only when one is taken off the object.
+      if (!checked_ || removed != removedSeen_) {
+        attached_ = objectHasComponent(object, ptr_);
+        removedSeen_ = removed;
+        checked_ = true;
+      }
+      return attached_ ? ptr_ : nullptr;
     }
   }
   void reset(T* target = nullptr) {
+    checked_ = false;
     if (!target) {
       id_ = {};
       ptr_ = nullptr;
@@ -61,6 +69,10 @@ class Ref {
  private:
   ObjectId id_{};
   T* ptr_ = nullptr;
+  // The last answer for a component and the object's removal count it was given at.
+  mutable uint32_t removedSeen_ = 0;
+  mutable bool attached_ = false;
+  mutable bool checked_ = false;
 };
 
 }  // namespace platform

@@ -372,6 +372,7 @@ void Scene::flushDestroyed() {
         c->onDisable();
       }
       c->destroyRequested_ = true;
+      ObjectRegistry::componentRemoved(owner.id_);
       componentsRemoved = true;
       if (c->awoken_) c->onDestroy();
       for (SceneSystem* s : orderedSystems_) s->componentDestroyed(*c);

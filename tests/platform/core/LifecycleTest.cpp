@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/time/FrameLoop.h"
@@ -117,6 +119,44 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
   EXPECT_FALSE(ref);
   EXPECT_EQ(object.getComponent<Recorder>(), nullptr);
   EXPECT_EQ(scene.find("A"), &object);
+}
+
+TEST_F(LifecycleTest, ComponentRefsReadBeforeARemovalSeeIt) {
+  auto& object = scene.createObject("A");
+  auto& kept = object.addComponent<Recorder>();
+  auto& gone = object.addComponent<Recorder>();
+  Ref<Recorder> keptRef(&kept);
+  Ref<Recorder> goneRef(&gone);
+  ASSERT_TRUE(keptRef);
+  ASSERT_TRUE(goneRef);
+  const Ref<Recorder> copy = goneRef;
+  scene.destroy(&gone);
+  EXPECT_TRUE(goneRef) << "still there until the end of the frame";
+  scene.flushDestroyed();
+  EXPECT_FALSE(goneRef);
+  EXPECT_FALSE(copy);
+  EXPECT_EQ(keptRef.get(), &kept);
+}
+
+namespace {
+// Has work in one phase only: the scene stops calling the empty ones, never this one.
+struct LateOnly : Behaviour {
+  int calls = 0;
+  void lateUpdate() override { ++calls; }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, ABehaviourWithOnePhaseKeepsBeingCalledInIt) {
+  auto& object = scene.createObject("A");
+  auto& late = object.addComponent<LateOnly>();
+  auto& r = object.addComponent<Recorder>();
+  r.label = "r";
+  for (int i = 0; i < 3; ++i)
+    frame();
+  EXPECT_EQ(late.calls, 3);
+  const auto lines = journal();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "r.update"), 3);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "r.lateUpdate"), 3);
 }
 
 TEST_F(LifecycleTest, DelayedDestroyCountsGameTime) {
