@@ -46,7 +46,9 @@ GameObject& TroopPanel::makeButton(platform::Scene& scene, const GameObject& but
   button.name = std::to_string(index);
   const auto labels = button.getComponentsInChildren<platform::ui::Text>(true);
   if (labels.size() > 0) labels[0]->text = "L." + std::to_string(troop.level);
-  if (labels.size() > 1) labels[1]->text = "$" + std::to_string(troop.troopCosts);
+  // Appended rather than "$" + string: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+  if (labels.size() > 1)
+    labels[1]->text = std::string("$").append(std::to_string(troop.troopCosts));
   if (locked) {
     if (auto* selector = button.getComponent<CharacterSelector>()) selector->setEnabled(false);
     const auto images = button.getComponentsInChildren<platform::ui::Image>(true);
