@@ -1,5 +1,6 @@
 #include "game/content/TroopPictures.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -29,8 +30,26 @@ std::shared_ptr<platform::ui::Sprite> TroopPictures::pictureOf(
   platform::PreviewOptions options;
   options.yawDegrees = 35.0f;
   options.pitchDegrees = 15.0f;
-  auto picture =
-      platform::renderPreviewSprite(model, {size, size}, unitTemplate.name + " picture", options);
+  // The unit fills the middle half of the picture's height, clear of the level and cost badges
+  // laid across the top and bottom of the troop buttons (panel and shop); the rest stays
+  // transparent.
+  const int band = std::max(static_cast<int>(static_cast<float>(size) * 0.52f), 1);
+  platform::Image unit = platform::renderPreview(model, {size, band}, options);
+  if (unit.empty()) return nullptr;
+  platform::ui::SpritePixels pixels;
+  pixels.width = size;
+  pixels.height = size;
+  pixels.rgba.assign(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 0);
+  const int top = (size - band) / 2;
+  for (int y = 0; y < unit.height; ++y)
+    for (int x = 0; x < unit.width; ++x) {
+      const glm::u8vec4 c = unit.pixel(x, y);
+      const size_t at =
+          (static_cast<size_t>(top + y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
+      for (int k = 0; k < 4; ++k)
+        pixels.rgba[at + static_cast<size_t>(k)] = c[k];
+    }
+  auto picture = platform::ui::makeSprite(unitTemplate.name + " picture", std::move(pixels));
   if (picture) pictures.emplace(key, picture);
   return picture;
 }

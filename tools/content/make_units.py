@@ -48,18 +48,18 @@ ROSTER = [
     dict(name="Peasant", role="cheap filler", lives=45, damage=6, speed=3.6, reach=1.5, cost=10, weapon="club", size=0.9),
     dict(name="Swordsman", role="line infantry", lives=100, damage=14, speed=3.5, reach=1.7, cost=20, weapon="sword", shield=True),
     dict(name="Spearman", role="long reach", lives=90, damage=13, speed=3.4, reach=2.6, cost=25, weapon="spear"),
-    dict(name="Bowman", role="ranged", lives=60, damage=10, speed=3.3, reach=12.0, cost=30, weapon="bow", ranged=True),
+    dict(name="Bowman", role="ranged", lives=60, damage=10, speed=3.3, reach=12.0, cost=30, weapon="bow", ranged=True, quiver=True),
     # Forest.
     dict(name="ShieldBearer", role="tank", lives=260, damage=7, speed=2.8, reach=1.6, cost=35, weapon="club", shield=True, size=1.1, tower=True),
     dict(name="Axeman", role="damage dealer", lives=120, damage=26, speed=3.7, reach=1.8, cost=40, weapon="axe"),
     # Outside.
-    dict(name="Knight", role="heavy shock", lives=300, damage=24, speed=4.2, reach=1.9, cost=70, weapon="sword", shield=True, size=1.2),
-    dict(name="Crossbowman", role="ranged, hard hitting", lives=80, damage=22, speed=3.0, reach=14.0, cost=55, weapon="bow", ranged=True),
+    dict(name="Knight", role="heavy shock", lives=300, damage=24, speed=4.2, reach=1.9, cost=70, weapon="sword", shield=True, size=1.2, plume=True),
+    dict(name="Crossbowman", role="ranged, hard hitting", lives=80, damage=22, speed=3.0, reach=14.0, cost=55, weapon="crossbow", ranged=True, hat=True),
     dict(name="Pikeman", role="reach wall", lives=150, damage=18, speed=3.0, reach=3.4, cost=45, weapon="pike"),
     # Castle.
     dict(name="Giant", role="siege brute", lives=900, damage=45, speed=2.6, reach=2.6, cost=160, weapon="club", size=1.9),
-    dict(name="Ballista", role="heavy archer", lives=220, damage=60, speed=1.8, reach=20.0, cost=140, weapon="bow", ranged=True, size=1.3),
-    dict(name="Champion", role="elite", lives=520, damage=40, speed=4.4, reach=2.0, cost=150, weapon="axe", shield=True, size=1.3),
+    dict(name="Ballista", role="heavy archer", lives=220, damage=60, speed=1.8, reach=20.0, cost=140, weapon="ballista", ranged=True, size=1.3, quiver=True),
+    dict(name="Champion", role="elite", lives=520, damage=40, speed=4.4, reach=2.0, cost=150, weapon="axe", shield=True, size=1.3, plume=True, cape=True),
 ]
 
 
@@ -75,6 +75,17 @@ def weapon_parts(kind):
     if kind == "pike":
         return [part("Shaft", "cylinder", [0, -0.5, 0.9], [0.05, 1.5, 0.05], WOOD, rotation=[90, 0, 0]),
                 part("Tip", "cube", [0, -0.5, 2.45], [0.08, 0.08, 0.3], STEEL)]
+    if kind == "crossbow":
+        # Held level in front: the stock along the arm's reach, the bow across its tip.
+        return [part("Stock", "cube", [0, -0.55, 0.3], [0.08, 0.1, 0.75], WOOD),
+                part("Prod", "cube", [0, -0.55, 0.62], [0.8, 0.06, 0.06], STEEL)]
+    if kind == "ballista":
+        # A bolt thrower carried on the arm: a heavy stock and a bow wider than the body.
+        return [part("Stock", "cube", [0, -0.55, 0.35], [0.16, 0.16, 1.1], WOOD),
+                part("Prod", "cube", [0, -0.5, 0.82], [1.6, 0.1, 0.1], WOOD),
+                part("ProdTipL", "cube", [-0.8, -0.5, 0.74], [0.08, 0.12, 0.2], STEEL),
+                part("ProdTipR", "cube", [0.8, -0.5, 0.74], [0.08, 0.12, 0.2], STEEL),
+                part("Bolt", "cube", [0, -0.42, 0.6], [0.05, 0.05, 0.9], STEEL)]
     if kind == "spear":
         return [part("Shaft", "cylinder", [0, -0.5, 0.6], [0.05, 1.0, 0.05], WOOD, rotation=[90, 0, 0]),
                 part("Tip", "cube", [0, -0.5, 1.62], [0.08, 0.08, 0.25], STEEL)]
@@ -91,8 +102,14 @@ def unit_prefab(troop, enemy):
     if troop.get("shield"):
         shield = [0.06, 1.1, 0.7] if troop.get("tower") else [0.06, 0.6, 0.5]
         left_children.append(part("TeamShield", "cube", [-0.08, -0.35, 0.15], shield, [0.5, 0.5, 0.5, 1]))
-    if ranged:
-        left_children.append(part("Bow", "cylinder", [0, -0.45, 0.3], [0.05, 0.6, 0.05], WOOD))
+    if troop["weapon"] == "bow":
+        # A bent bow: grip in the hand, limbs sweeping back, the string behind.
+        left_children += [
+            part("BowGrip", "cube", [0, -0.5, 0.32], [0.06, 0.2, 0.06], WOOD),
+            part("BowUpper", "cube", [0, -0.14, 0.24], [0.05, 0.55, 0.05], WOOD, rotation=[-25, 0, 0]),
+            part("BowLower", "cube", [0, -0.86, 0.24], [0.05, 0.55, 0.05], WOOD, rotation=[25, 0, 0]),
+            part("BowString", "cube", [0, -0.5, 0.12], [0.015, 1.0, 0.015], [0.9, 0.88, 0.8, 1]),
+        ]
     model_children = [
         part("TeamBody", "capsule", [0, 1.0, 0], [0.62, 0.5, 0.45], [0.5, 0.5, 0.5, 1]),
         part("Head", "sphere", [0, 1.68, 0], [0.36, 0.36, 0.36], SKIN),
@@ -102,6 +119,17 @@ def unit_prefab(troop, enemy):
         pivot("ShoulderR", [0.38, 1.32, 0], arm_children, rotation=[-20, 0, 0]),
         pivot("ShoulderL", [-0.38, 1.32, 0], left_children, rotation=[-20, 0, 0]),
     ]
+    if troop.get("hat"):
+        # A wide-brimmed kettle hat over the helmet.
+        model_children.append(part("TeamBrim", "cylinder", [0, 1.8, 0], [0.62, 0.03, 0.62], [0.5, 0.5, 0.5, 1]))
+    if troop.get("plume"):
+        model_children.append(part("TeamPlume", "cube", [0, 2.0, -0.06], [0.07, 0.26, 0.36], [0.5, 0.5, 0.5, 1]))
+    if troop.get("cape"):
+        model_children.append(part("TeamCape", "cube", [0, 1.0, -0.3], [0.62, 0.95, 0.05], [0.5, 0.5, 0.5, 1],
+                                   rotation=[8, 0, 0]))
+    if troop.get("quiver"):
+        model_children.append(part("Quiver", "cylinder", [0.18, 1.25, -0.3], [0.14, 0.3, 0.14], WOOD,
+                                   rotation=[-20, 0, 10]))
     if ranged:
         model_children.append({"name": "HandArrow", "position": [0.0, 1.3, 0.45], "scale": [0.03, 0.03, 0.7],
                                "active": False,
