@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "game/battle/BattleSetup.h"
 #include "platform/input/Input.h"
 #include "platform/render/CameraMath.h"
 #include "platform/render/RenderContext.h"
@@ -110,6 +111,26 @@ TEST_F(BattleLookTest, CloseFightShowsBothSidesHealthBarsDustAndArrows) {
   // The melee from a step away, to look at.
   aim(battle.scene, {1.0f, 3.0f, -6.5f}, {0.0f, 1.2f, 0.0f});
   draw(battle.scene, sceneRenderer, "battle-melee");
+}
+
+TEST_F(BattleLookTest, DrawCallsDoNotGrowWithTheUnitsOfOneTroop) {
+  // A block of swordsmen seen from high above, so every unit is about as far from the camera and
+  // draws at the same level of detail: more of them must only mean more instances per call.
+  auto drawCallsFor = [this](int units) {
+    BattleFixture battle(3);
+    game::spawnArmy(battle.scene, {{"Swordsman"}, units, {0, 0, 0}, 1.2f, 16, 90, "Knight"});
+    aim(battle.scene, {0.0f, 70.0f, -1.0f}, {0.0f, 0.0f, 0.0f});
+    battle.simulate(0.2f);
+    SceneRenderer sceneRenderer(*renderer);
+    renderer->render(sceneRenderer.build(battle.scene, kSize));
+    EXPECT_GE(sceneRenderer.stats().meshes, units * 5) << units << " units";
+    EXPECT_EQ(renderer->stats().culled, 0) << units << " units, not all in view";
+    return renderer->stats().drawCalls;
+  };
+  const int few = drawCallsFor(32);
+  const int many = drawCallsFor(256);
+  EXPECT_EQ(many, few);
+  EXPECT_LT(few, 32) << "a call per unit or more: the parts are not instanced";
 }
 
 }  // namespace
