@@ -2,6 +2,7 @@
 // input: the chosen troop's 3D preview in its panel, and the level-up effect on it after a buy.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +31,9 @@ bool isEffectGold(glm::vec3 c) {
 class MenuScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Per process too: other builds of the game may run the same test at the same time.
     dir_ = fs::path(::testing::TempDir()) /
-           ("ironfield-menu-" +
+           ("ironfield-menu-" + std::to_string(getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
