@@ -170,7 +170,8 @@ def prefabs():
         {"type": "GridLayoutGroup", "cellSize": [130, 130], "spacing": [34, 34],
          "constraint": "FixedColumnCount", "constraintCount": 3, "childAlignment": "MiddleCenter"}]))
     # A shop button: picture on the root, level and cost texts, lock icon as the fourth image. The
-    # shade and its padlock are off until the menu turns the icon on (image and object).
+    # shade and its padlock are off until the menu turns the icon on (image and object); the
+    # padlock sits aside so the troop still shows under the shade.
     write("ui/menu/ShopTroopButton.prefab.json", obj("ShopTroopButton", [
         rect((0, 1), pivot=(0, 1), size=(100, 108)), image([1, 1, 1, 1]),
         {"type": "Button"}, {"type": "TroopSelector"}], [
@@ -179,7 +180,7 @@ def prefabs():
         obj("CostBadge", [rect((0, 0), (1, 0), (0.5, 0), size=(0, 24)), image([0, 0, 0, 0.5], False)],
             [obj("Cost", [stretch(), text("$0", 17, GOLD)])]),
         obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.6], False, enabled=False)],
-            padlock((0, 2), 0.7), active=False),
+            padlock((33, -4), 0.5), active=False),
     ]))
 
 
