@@ -4,6 +4,7 @@
 #include "game/placement/CharacterSelector.h"
 #include "game/placement/DropDownController.h"
 #include "game/placement/SceneLink.h"
+#include "game/placement/StateSound.h"
 #include "platform/anim/AnimatableProperties.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/ui/CanvasGroup.h"
@@ -53,13 +54,16 @@ void registerPlacementComponents() {
       .operation("checkRewardIsAvailable", &CharacterPlacement::checkRewardIsAvailable)
       .operation("whatchRewarded", &CharacterPlacement::whatchRewarded)
       .operation("addGems", &CharacterPlacement::addGems);
-  registry.add<CharacterSelector>("CharacterSelector").operation("Select", &CharacterSelector::Select);
+  registry.add<CharacterSelector>("CharacterSelector")
+      .operation("Select", &CharacterSelector::Select);
   registry.add<DropDownController>("DropDownController");
   registry.add<SceneLink>("SceneLink").operation("open", &SceneLink::open);
+  registry.add<StateSound>("StateSound");
 
   using platform::ui::CanvasGroup;
   using platform::ui::RectTransform;
-  addPropertyIfMissing<CanvasGroup>("CanvasGroup.alpha", [](CanvasGroup& g, float v) { g.alpha = v; });
+  addPropertyIfMissing<CanvasGroup>("CanvasGroup.alpha",
+                                    [](CanvasGroup& g, float v) { g.alpha = v; });
   addPropertyIfMissing<RectTransform>("RectTransform.anchoredPosition.x",
                                       [](RectTransform& r, float v) { r.anchoredPosition.x = v; });
   addPropertyIfMissing<RectTransform>("RectTransform.anchoredPosition.y",

@@ -4,7 +4,7 @@
 namespace game {
 
 /// Registers CharacterPlacement (with the operations scene controls call), CharacterSelector,
-/// DropDownController and SceneLink, and the UI properties the panel clips animate
+/// DropDownController, SceneLink and StateSound, and the UI properties the panel clips animate
 /// ("CanvasGroup.alpha", "RectTransform.anchoredPosition.x/y") unless the UI module has them.
 /// Safe to call more than once.
 void registerPlacementComponents();

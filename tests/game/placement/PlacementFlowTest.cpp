@@ -2,6 +2,7 @@
 // battle start, its end and the ways out of the level.
 
 #include <cmath>
+#include <tuple>
 
 #include "platform/core/Log.h"
 #include "platform/ui/Dropdown.h"
@@ -431,6 +432,54 @@ TEST_F(PlacementFlowTest, BothSidesGoneTogetherIsADefeat) {
   EXPECT_EQ(endState(), "Defeat");
   EXPECT_EQ(prefs().getInt("playerGems"), 0);
   EXPECT_EQ(prefs().getInt("level"), 0);
+}
+
+TEST_F(PlacementFlowTest, TheEndPanelSoundsTheOutcome) {
+  const std::string victory = std::string(kEndPanel) + "Victory";
+  const std::string defeat = std::string(kEndPanel) + "Defeat";
+  auto playing = [this](const std::string& path) {
+    return component<AudioSource>(path).isPlaying();
+  };
+  // won  heard   silent
+  const std::tuple<bool, std::string, std::string> cases[] = {{true, victory, defeat},
+                                                              {false, defeat, victory}};
+  for (const auto& [won, heard, silent] : cases) {
+    SCOPED_TRACE(heard);
+    data = fixtureLevels();
+    if (won) {
+      for (game::EnemyArmyLevel& level : data->levels)
+        level.units.assign(static_cast<size_t>(level.gridSize * level.gridSize), {});
+    }
+    startLevel();
+    waitForPanel();
+    if (!won) {
+      ASSERT_TRUE(runUntil([this] { return enemies() == 1; }, 2.0f));
+    }
+    ASSERT_TRUE(placeAt({15, 0, 1}));
+    // The panel's first state is not an outcome: nothing is heard while the level is set up.
+    EXPECT_FALSE(playing(victory));
+    EXPECT_FALSE(playing(defeat));
+    startBattle();
+    if (!won) {
+      for (GameObject* unit : scene().findWithTag("Knight"))
+        scene().destroy(unit);
+    }
+    ASSERT_TRUE(runUntil([this] { return !placement().battleStarted; }, 1.0f));
+    frames(1);
+    EXPECT_EQ(endState(), won ? "Victory" : "Defeat");
+    EXPECT_TRUE(playing(heard));
+    EXPECT_FALSE(playing(silent));
+    const std::string clip = component<AudioSource>(heard).clip->name();
+    EXPECT_NE(clip.find(won ? "victory" : "defeat"), std::string::npos) << clip;
+    // Shown again after leaving it, the outcome is heard again.
+    component<AudioSource>(heard).stop();
+    placement().endPanel->play("Hidden");
+    frames(1);
+    EXPECT_FALSE(playing(heard));
+    placement().endPanel->play(won ? "Victory" : "Defeat");
+    frames(1);
+    EXPECT_TRUE(playing(heard));
+  }
 }
 
 TEST_F(PlacementFlowTest, SpeedOptionsPauseMuteAndResume) {
