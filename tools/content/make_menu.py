@@ -86,6 +86,32 @@ def label(name, value, pos, size, font=22, color=WHITE, align="MiddleLeft", anch
     return obj(name, [rect(anchor, pos=pos, size=size), text(value, font, color, align, style)])
 
 
+# Every button clicks: scene buttons through the scene's "UI Sound" object, buttons made from a
+# prefab through a source of their own (a prefab's calls cannot reach a scene object).
+CLICK = {"type": "AudioSource", "clip": "ui_click", "volume": 0.5}
+UI_SOUND = obj("UI Sound", [CLICK])
+
+
+def with_click_sound(objects):
+    """Adds the click to the calls of every button under `objects`."""
+    def walk(o):
+        for component in o.get("components", []):
+            if component["type"] == "Button":
+                component.setdefault("onClick", []).append(call(UI_SOUND["name"], "AudioSource.play"))
+        for child in o.get("children", []):
+            walk(child)
+
+    for o in objects:
+        walk(o)
+    return objects
+
+
+def clicking_prefab(root):
+    """A prefab whose root button clicks through its own audio source."""
+    root["components"] += [dict(CLICK), {"type": "ClickSound"}]
+    return root
+
+
 def write(path, document):
     full = os.path.join(ASSETS, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -157,13 +183,13 @@ def padlock(at=(0, 0), k=1.0):
 def prefabs():
     # A level button: number text first, shadow, image and button on the root, "Lock" shown. A
     # locked level keeps its number readable under the shade, the padlock in a corner.
-    write("ui/menu/MenuLevelButton.prefab.json", obj("MenuLevelButton", [
+    write("ui/menu/MenuLevelButton.prefab.json", clicking_prefab(obj("MenuLevelButton", [
         rect(size=(130, 130)), image([0.8, 0.55, 0.25, 1]),
         {"type": "Shadow", "effectColor": [0, 0, 0, 0.6], "effectDistance": [1, -1]},
         {"type": "Button"}], [
         obj("Number", [stretch(), text("1", 54, WHITE, style="Bold")]),
         obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.55], False)], padlock((38, -36), 0.6)),
-    ]))
+    ])))
     # A level page: up to six buttons in two rows.
     write("ui/menu/MenuLevelPage.prefab.json", obj("MenuLevelPage", [
         stretch(),
@@ -172,7 +198,7 @@ def prefabs():
     # A shop button: picture on the root, level and cost texts, lock icon as the fourth image. The
     # shade and its padlock are off until the menu turns the icon on (image and object); the
     # padlock sits aside so the troop still shows under the shade.
-    write("ui/menu/ShopTroopButton.prefab.json", obj("ShopTroopButton", [
+    write("ui/menu/ShopTroopButton.prefab.json", clicking_prefab(obj("ShopTroopButton", [
         rect((0, 1), pivot=(0, 1), size=(100, 108)), image([1, 1, 1, 1]),
         {"type": "Button"}, {"type": "TroopSelector"}], [
         obj("LevelBadge", [rect((0, 1), (1, 1), (0.5, 1), size=(0, 24)), image([0, 0, 0, 0.5], False)],
@@ -181,7 +207,7 @@ def prefabs():
             [obj("Cost", [stretch(), text("$0", 17, GOLD)])]),
         obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.6], False, enabled=False)],
             padlock((33, -4), 0.5), active=False),
-    ]))
+    ])))
 
 
 # ---- The menu scene ------------------------------------------------------------------------------
@@ -337,13 +363,17 @@ def previews():
             "children": children}
 
 
-def particle(name, color, count, speed, cone):
+def particle(name, color, count, speed, cone, sound=None):
     # A burst from a ring round the troop's feet, rising (the emitter's forward turned up) to
-    # about its head, so it stays inside the preview picture.
-    return {"name": name, "layer": PREVIEW_LAYER, "rotation": [-90, 0, 0], "components": [
+    # about its head, so it stays inside the preview picture. A sound plays as each copy appears.
+    effect = {"name": name, "layer": PREVIEW_LAYER, "rotation": [-90, 0, 0], "components": [
         {"type": "ParticleSystem", "duration": 0.6, "loop": False, "startLifetime": 0.8,
          "startSpeed": speed, "startSize": 0.2, "emissionRate": 0, "burstCount": count,
          "startColor": color, "shapeRadius": 0.5, "coneAngle": cone}]}
+    if sound:
+        effect["components"].append({"type": "AudioSource", "clip": sound, "volume": 0.7,
+                                     "playOnAwake": True})
+    return effect
 
 
 def menu_scene():
@@ -395,9 +425,10 @@ def menu_scene():
         {"name": "Menu", "components": [menu]},
         {"name": "Effects", "active": False, "children": [
             particle("Switch", [1, 1, 1, 1], 60, 1.6, 35),
-            particle("Level up", [1, 0.82, 0.25, 1], 120, 2.4, 15)]},
+            particle("Level up", [1, 0.82, 0.25, 1], 120, 2.4, 15, sound="level_up")]},
         previews(),
-        canvas,
+        with_click_sound([canvas])[0],
+        UI_SOUND,
     ]}
 
 

@@ -208,6 +208,24 @@ TEST_F(LevelSelectTest, ALockedLevelCannotBePressedAnUnlockedOneLoadsItsSceneAft
   EXPECT_EQ(game::CrossSceneInformation::levelToLoad, 3);
 }
 
+TEST_F(LevelSelectTest, ButtonsClickButALockedLevelStaysSilent) {
+  prefs().setInt(keys::kLevel, 3);
+  loadMenu(5);
+  auto heard = [](const GameObject& button) {
+    return button.getComponent<AudioSource>()->isPlaying();
+  };
+  // A button of the scene clicks through the scene's UI Sound, one made from the level button
+  // prefab through its own source.
+  openCampaign();
+  EXPECT_TRUE(heard(object("UI Sound")));
+  click(levelButton(4));
+  EXPECT_FALSE(heard(levelButton(4)));
+  click(levelButton(3));
+  EXPECT_TRUE(heard(levelButton(3)));
+  EXPECT_NE(levelButton(3).getComponent<AudioSource>()->clip->name().find("ui_click"),
+            std::string::npos);
+}
+
 TEST_F(LevelSelectTest, TheOtherModesOpenBehindAFade) {
   struct Case {
     std::string button;

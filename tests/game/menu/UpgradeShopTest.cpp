@@ -140,6 +140,27 @@ TEST_F(UpgradeShopTest, BuyingLevelsCostsTheSumOfThePricesAndExactlyThePriceIsEn
   EXPECT_EQ(levelUps, 3);
 }
 
+TEST_F(UpgradeShopTest, ShopButtonsClickAndALevelBoughtIsHeard) {
+  prefs().setInt(keys::kPlayerGems, 40);
+  openShop();
+  select(1);  // a troop button clicks
+  EXPECT_TRUE(shopButton(1).getComponent<AudioSource>()->isPlaying());
+  select(0);
+  AudioSource& uiSound = *object("UI Sound").getComponent<AudioSource>();
+  uiSound.stop();  // heard since the shop was opened
+  click(buyButton().gameObject());
+  EXPECT_TRUE(uiSound.isPlaying());
+  ASSERT_EQ(menu().troops[0].level, 1);
+  Transform* effect = menu().PerspectiveRender->transform().find("Peasant/Level up(Clone)");
+  ASSERT_TRUE(effect);
+  const auto* sound = effect->gameObject().getComponent<AudioSource>();
+  ASSERT_TRUE(sound && sound->clip);
+  EXPECT_TRUE(sound->isPlaying());
+  EXPECT_NE(sound->clip->name().find("level_up"), std::string::npos) << sound->clip->name();
+  // The effect's template, off in the scene, never made a sound of its own.
+  EXPECT_FALSE(object("Effects/Level up").getComponent<AudioSource>()->isPlaying());
+}
+
 TEST_F(UpgradeShopTest, TooFewGemsChangeNothing) {
   prefs().setInt(keys::kPlayerGems, 39);
   openShop();
