@@ -1,7 +1,6 @@
 #include "game/menu/MenuComponents.h"
 
 #include "game/menu/BackToMenu.h"
-#include "game/menu/ClickSound.h"
 #include "game/menu/GoToHome.h"
 #include "game/menu/Menu.h"
 #include "game/menu/PlayerGems.h"
@@ -54,7 +53,6 @@ void registerMenuComponents() {
   registry.add<animateBackgroundMenu>("animateBackgroundMenu");
   registry.add<PlayerGems>("PlayerGems").operation("GetPlayerGems", &PlayerGems::GetPlayerGems);
   registry.add<ShopPreview>("ShopPreview");
-  registry.add<ClickSound>("ClickSound");
 
   // The panels slide and fade through these; the placement module may have registered them
   // already.

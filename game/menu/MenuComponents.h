@@ -3,9 +3,9 @@
 
 namespace game {
 
-/// Registers Menu, TroopSelector, BackToMenu, GoToHome, animateBackgroundMenu, PlayerGems,
-/// ShopPreview and ClickSound with their operations, and the canvas-group alpha the menu's fades
-/// animate (idempotent).
+/// Registers Menu, TroopSelector, BackToMenu, GoToHome, animateBackgroundMenu, PlayerGems and
+/// ShopPreview with their operations, and the canvas-group alpha the menu's fades animate
+/// (idempotent).
 void registerMenuComponents();
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "game/placement/CharacterPlacement.h"
 #include "game/placement/CharacterSelector.h"
+#include "game/placement/ClickSound.h"
 #include "game/placement/DropDownController.h"
 #include "game/placement/SceneLink.h"
 #include "game/placement/StateSound.h"
@@ -59,6 +60,7 @@ void registerPlacementComponents() {
   registry.add<DropDownController>("DropDownController");
   registry.add<SceneLink>("SceneLink").operation("open", &SceneLink::open);
   registry.add<StateSound>("StateSound");
+  registry.add<ClickSound>("ClickSound");
 
   using platform::ui::CanvasGroup;
   using platform::ui::RectTransform;

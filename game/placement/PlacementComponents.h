@@ -4,8 +4,9 @@
 namespace game {
 
 /// Registers CharacterPlacement (with the operations scene controls call), CharacterSelector,
-/// DropDownController, SceneLink and StateSound, and the UI properties the panel clips animate
-/// ("CanvasGroup.alpha", "RectTransform.anchoredPosition.x/y") unless the UI module has them.
+/// DropDownController, SceneLink, StateSound and ClickSound, and the UI properties the panel clips
+/// animate ("CanvasGroup.alpha", "RectTransform.anchoredPosition.x/y") unless the UI module has
+/// them.
 /// Safe to call more than once.
 void registerPlacementComponents();
 

@@ -20,6 +20,7 @@
 #include "game/menu/Menu.h"
 #include "game/menu/MenuComponents.h"
 #include "game/menu/MenuSeams.h"
+#include "game/placement/PlacementComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneFile.h"
@@ -109,6 +110,7 @@ class MenuFixture : public ::testing::Test {
     game::registerBattleComponents();
     game::registerCameraComponents();
     game::registerMenuComponents();
+    game::registerPlacementComponents();  // the prefab buttons' ClickSound
     Resources::instance().setRoot(Resources::defaultRoot());
     PrefsStore::resetInstance();
     PrefsStore::setInstancePath(PrefsStore::kInMemory);

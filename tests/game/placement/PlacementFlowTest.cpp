@@ -46,6 +46,11 @@ TEST_F(PlacementFlowTest, TroopButtonsAppearOneByOne) {
   EXPECT_TRUE(placement().currentDemoCharacter);
   EXPECT_EQ(text(std::string(kTroops) + "3/CostBadge/Cost"), "$30");
   EXPECT_EQ(text(std::string(kTroops) + "3/LevelBadge/Level"), "L.0");
+  // A troop button clicks through a source of its own.
+  AudioSource& click = component<AudioSource>(std::string(kTroops) + "3");
+  EXPECT_FALSE(click.isPlaying());
+  clickUi(std::string(kTroops) + "3");
+  EXPECT_TRUE(click.isPlaying());
 }
 
 TEST_F(PlacementFlowTest, LockedTroopsCannotBeChosen) {

@@ -1,4 +1,4 @@
-#include "game/menu/ClickSound.h"
+#include "game/placement/ClickSound.h"
 
 #include <spdlog/spdlog.h>
 
