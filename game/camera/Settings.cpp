@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "game/camera/CamController.h"
-#include "game/camera/PrefabBindings.h"
 #include "game/data/StoreKeys.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
@@ -100,10 +99,6 @@ const CameraSetting kCameraSettings[] = {
 
 }  // namespace
 
-void Settings::awake() {
-  // The menu comes as a prefab whose controls call this component.
-  repointPrefabBindings(gameObject());
-}
 
 void Settings::start() {
   if (deleteStoredPrefs) {

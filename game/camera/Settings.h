@@ -117,7 +117,6 @@ class Settings : public platform::Behaviour {
   void initializeSettings();
 
  protected:
-  void awake() override;
   void start() override;
 
  private:

@@ -1,6 +1,6 @@
 #pragma once
-// A control's call of an operation by name: target object, "Component.operation", optional argument.
-// Resolved when the scene loads; an unknown component or operation is a load error.
+// A control's call of an operation by name: target object, "Component.operation", optional
+// argument. Resolved when the scene loads; an unknown component or operation is a load error.
 
 #include <string>
 
@@ -25,6 +25,9 @@ struct OperationBinding {
   /// Calls it with an argument supplied by the control (a dropdown's value), when the operation
   /// takes one and the binding has none of its own.
   bool invokeWith(const OperationArg& controlValue) const;
+  /// In a copied hierarchy, a call aimed inside the original is aimed at the same object of the
+  /// copy.
+  void remapRefs(const RefRemap& map) { map.remap(target); }
 };
 
 template <>

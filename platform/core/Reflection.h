@@ -24,7 +24,9 @@ struct VisitProbe {
 
 /// A type with a `visit(V&)` member listing its fields.
 template <class T>
-concept Visitable = requires(T& t, VisitProbe& probe) { t.visit(probe); };
+concept Visitable = requires(T& t, VisitProbe& probe) {
+  t.visit(probe);
+};
 
 template <class T>
 struct IsRef : std::false_type {};
@@ -55,6 +57,13 @@ struct RefRemap {
   }
 };
 
+/// A value that keeps a reference outside its visited fields (a control's bound call keeps its
+/// target) and re-points it itself when it is copied.
+template <class T>
+concept SelfRemapping = requires(T& t, const RefRemap& map) {
+  t.remapRefs(map);
+};
+
 /// Re-points every reference inside a value (fields, vectors, nested records) after a copy.
 struct RemapVisitor {
   const RefRemap& map;
@@ -67,9 +76,12 @@ struct RemapVisitor {
   void apply(F& field) {
     if constexpr (IsRef<F>::value) {
       map.remap(field);
+    } else if constexpr (SelfRemapping<F>) {
+      field.remapRefs(map);
     } else if constexpr (IsVector<F>::value) {
       if constexpr (!std::is_same_v<typename F::value_type, bool>) {
-        for (auto& element : field) apply(element);
+        for (auto& element : field)
+          apply(element);
       }
     } else if constexpr (Visitable<F>) {
       field.visit(*this);
@@ -77,15 +89,16 @@ struct RemapVisitor {
   }
 };
 
-/// Copies the visited fields of `source` into `target` (same type); field offsets are taken from the
-/// target's visit, so visit must list direct members only.
+/// Copies the visited fields of `source` into `target` (same type); field offsets are taken from
+/// the target's visit, so visit must list direct members only.
 template <class T>
 struct CopyVisitor {
   const T& source;
   T& target;
   template <class F>
   void operator()(const char*, F& field) {
-    const auto offset = reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&target);
+    const auto offset =
+        reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&target);
     field = *reinterpret_cast<const F*>(reinterpret_cast<const char*>(&source) + offset);
   }
 };

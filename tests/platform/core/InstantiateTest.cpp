@@ -20,10 +20,14 @@ TEST_F(InstantiateTest, DeepCopyRenamesRootOnlyAndRepointsInnerReferences) {
   health.transform().localPosition = {0, 2, 0};
   auto& rootRecorder = root.addComponent<Recorder>();
   auto& healthRecorder = health.addComponent<Recorder>();
-  rootRecorder.friendObject.reset(&health);         // inside the copied hierarchy
+  rootRecorder.friendObject.reset(&health);            // inside the copied hierarchy
   rootRecorder.friendRecorder.reset(&healthRecorder);  // inside, a component
-  healthRecorder.friendObject.reset(&outside);      // outside: kept
+  healthRecorder.friendObject.reset(&outside);         // outside: kept
   rootRecorder.counter = 7;
+  // Bound calls, as a button's: one aimed inside the hierarchy, one outside.
+  rootRecorder.calls.resize(2);
+  rootRecorder.calls[0].target.reset(&health);
+  rootRecorder.calls[1].target.reset(&outside);
 
   GameObject& copy = scene.instantiate(root, {5, 0, 5}, quatFromEuler({0, 90, 0}));
 
@@ -41,6 +45,10 @@ TEST_F(InstantiateTest, DeepCopyRenamesRootOnlyAndRepointsInnerReferences) {
   EXPECT_EQ(copiedRoot->friendObject.get(), &copiedHealth);
   EXPECT_EQ(copiedRoot->friendRecorder.get(), copiedInner);
   EXPECT_EQ(copiedInner->friendObject.get(), &outside);
+  ASSERT_EQ(copiedRoot->calls.size(), 2u);
+  EXPECT_EQ(copiedRoot->calls[0].target.get(), &copiedHealth);
+  EXPECT_EQ(copiedRoot->calls[1].target.get(), &outside);
+  EXPECT_EQ(rootRecorder.calls[0].target.get(), &health);  // the original keeps its own
   EXPECT_EQ(scene.countWithTag("Knight"), 2);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Binding.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
@@ -21,6 +22,7 @@ class Recorder : public platform::Behaviour {
   platform::Ref<platform::GameObject> friendObject;
   platform::Ref<Recorder> friendRecorder;
   int counter = 0;
+  std::vector<platform::OperationBinding> calls;
 
   template <class V>
   void visit(V& v) {
@@ -28,6 +30,7 @@ class Recorder : public platform::Behaviour {
     v("friendObject", friendObject);
     v("friendRecorder", friendRecorder);
     v("counter", counter);
+    v("calls", calls);
   }
   void bump() { ++counter; }
   void add(int amount) { counter += amount; }
