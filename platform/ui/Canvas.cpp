@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/UiIndex.h"
 
 namespace platform::ui {
 
@@ -52,6 +53,7 @@ int Canvas::effectiveSortingOrder() const {
 
 void Canvas::awake() {
   scene().system<EventSystem>();
+  scene().system<UiIndex>().add(*this);
 }
 
 }  // namespace platform::ui

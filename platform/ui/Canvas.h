@@ -47,7 +47,7 @@ class Canvas : public Behaviour {
   }
 
  protected:
-  /// Makes sure the scene has an event system.
+  /// Makes sure the scene has an event system, and joins the scene's UI index.
   void awake() override;
 };
 

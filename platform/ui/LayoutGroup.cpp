@@ -1,9 +1,15 @@
 #include "platform/ui/LayoutGroup.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiIndex.h"
 
 namespace platform::ui {
+
+void LayoutGroup::awake() {
+  scene().system<UiIndex>().add(*this);
+}
 
 std::vector<RectTransform*> LayoutGroup::layoutChildren() const {
   std::vector<RectTransform*> out;

@@ -24,6 +24,9 @@ class LayoutGroup : public Behaviour {
   virtual void layout() = 0;
 
  protected:
+  /// Joins the scene's UI index, which the layout pass runs from.
+  void awake() override;
+
   template <class V>
   void visitLayout(V& v) {
     v("padding", padding);
