@@ -187,7 +187,17 @@ void PhysicsSystem::syncTransforms() {
 
 void PhysicsSystem::sync(bool checkLayers) {
   rebuildQueue_.clear();
-  for (Entry& entry : entries_) {
+  // The transforms lie scattered over the heap, one per unit: ask for both cache lines of a
+  // transform a few bodies ahead, so the pass does not wait on each first load.
+  constexpr size_t kAhead = 8;
+  const size_t count = entries_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      const char* ahead = reinterpret_cast<const char*>(entries_[i + kAhead].transform);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    Entry& entry = entries_[i];
     const Transform& transform = *entry.transform;
     // Most bodies are scene roots (units, arrows in flight): their local pose is their world pose.
     const bool root = transform.parent() == nullptr;
