@@ -8,18 +8,18 @@ namespace app {
 
 /// Everything the command line can ask for.
 struct AppOptions {
-  bool headless = false;          ///< no window, no GL: simulation only
-  bool offscreen = false;         ///< render without a window (SDL offscreen driver)
-  bool touch = false;             ///< force the touch layout on desktop
-  std::string scene;              ///< scene to start in; empty: build position 0
-  int frames = -1;                ///< frames to run; -1: until quit
-  std::optional<uint32_t> seed;   ///< engine random seed
-  std::string dataDir;            ///< per-user data folder (prefs live here)
-  std::string assetsDir;          ///< assets folder
-  std::string dumpScene;          ///< write the active scene as JSON here at the end
-  std::string record;             ///< record input to this file
-  std::string replay;             ///< play input back from this file
-  std::string screenshot;         ///< save a PNG of the last frame here
+  bool headless = false;         ///< no window, no GL: simulation only
+  bool offscreen = false;        ///< render without a window (SDL offscreen driver)
+  bool touch = false;            ///< force the touch layout on desktop
+  std::string scene;             ///< scene to start in; empty: build position 0
+  int frames = -1;               ///< frames to run; -1: until quit
+  std::optional<uint32_t> seed;  ///< engine random seed
+  std::string dataDir;           ///< per-user data folder (prefs live here)
+  std::string assetsDir;         ///< assets folder
+  std::string dumpScene;         ///< write the active scene as JSON here at the end
+  std::string record;            ///< record input to this file
+  std::string replay;            ///< play input back from this file
+  std::string screenshot;        ///< save a PNG of the last frame here
   int width = 1280;
   int height = 720;
   float frameStep = 1.0f / 60.0f;  ///< fixed Δt of headless and offscreen frames, seconds

@@ -152,7 +152,8 @@ bool GameApp::setUp() {
   if (first.empty()) {
     const auto& build = SceneManager::instance().buildList();
     if (build.empty()) {
-      spdlog::error("No scene to start: assets/build.json lists no scenes and --scene was not given");
+      spdlog::error(
+          "No scene to start: assets/build.json lists no scenes and --scene was not given");
       return false;
     }
     first = build.front();
@@ -183,7 +184,8 @@ bool GameApp::writeDump() const {
 bool GameApp::writeScreenshot() const {
   if (options_.screenshot.empty()) return true;
   if (!renderer_ || framesRun_ == 0) {
-    spdlog::error("No screenshot: nothing was rendered (a screenshot needs --offscreen or a window)");
+    spdlog::error(
+        "No screenshot: nothing was rendered (a screenshot needs --offscreen or a window)");
     return false;
   }
   if (!renderer_->savePng(options_.screenshot)) {
@@ -260,8 +262,8 @@ int GameApp::runFrames() {
       }
       float dt = options_.frameStep;
       if (!fixedSteps) {
-        dt = std::min(std::chrono::duration<float>(frameStart - last).count(),
-                      kLongestFrameSeconds);
+        dt =
+            std::min(std::chrono::duration<float>(frameStart - last).count(), kLongestFrameSeconds);
       }
       last = frameStart;
       loop.frame(dt);
@@ -281,13 +283,12 @@ int GameApp::runFrames() {
         break;
       }
       if (mode_ == Mode::Window) {
-        float period = Time::targetFrameRate > 0 ? 1.0f / static_cast<float>(Time::targetFrameRate)
-                                                 : 0.0f;
+        float period =
+            Time::targetFrameRate > 0 ? 1.0f / static_cast<float>(Time::targetFrameRate) : 0.0f;
         if (fixedSteps) period = std::max(period, options_.frameStep);
         if (period > 0.0f) {
-          std::this_thread::sleep_until(
-              frameStart + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<float>(period)));
+          std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                         std::chrono::duration<float>(period)));
         }
       }
     }

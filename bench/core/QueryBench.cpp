@@ -25,7 +25,8 @@ void populate(Scene& scene, int count) {
 void BM_HeadCountByTag(benchmark::State& state) {
   Scene scene;
   populate(scene, static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(scene.countWithTag("Enemy"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(scene.countWithTag("Enemy"));
   state.SetLabel("objects=" + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_HeadCountByTag)->Arg(100)->Arg(10000);

@@ -17,7 +17,9 @@ Vec3 Archer::launchForce(float distance, float heightDifference) {
   return {0.0f, distance * 12.0f + heightDifference * 45.0f, distance * 55.0f};
 }
 
-void Archer::start() { animator.reset(getComponent<platform::Animator>()); }
+void Archer::start() {
+  animator.reset(getComponent<platform::Animator>());
+}
 
 void Archer::update() {
   platform::Animator* anim = animator.get();
@@ -33,7 +35,8 @@ platform::Sequence Archer::shot() {
   platform::GameObject* original = arrow.get();
   platform::Transform* spawner = arrowSpawner.get();
   if (original && spawner) {
-    platform::GameObject& made = scene().instantiate(*original, spawner->position(), spawner->rotation());
+    platform::GameObject& made =
+        scene().instantiate(*original, spawner->position(), spawner->rotation());
     newArrow.reset(&made);
     if (Arrow* a = made.getComponent<Arrow>()) {
       a->arrowOwner.reset(&gameObject());

@@ -16,9 +16,9 @@ namespace game {
 /// Shoots arrows while the unit strikes.
 class Archer : public platform::Behaviour {
  public:
-  platform::Ref<platform::GameObject> arrow;          ///< arrow template
-  platform::Ref<platform::Transform> arrowSpawner;    ///< where arrows appear
-  platform::Ref<platform::GameObject> animationArrow; ///< the arrow shown in hand while drawing
+  platform::Ref<platform::GameObject> arrow;           ///< arrow template
+  platform::Ref<platform::Transform> arrowSpawner;     ///< where arrows appear
+  platform::Ref<platform::GameObject> animationArrow;  ///< the arrow shown in hand while drawing
   bool shooting = false;
   bool addArrowForce = false;
   platform::Ref<platform::GameObject> newArrow;

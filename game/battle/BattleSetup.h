@@ -16,8 +16,8 @@ namespace game {
 
 /// The ground and furniture of a battle: terrain tagged "Battle ground", walk area, camera, light.
 struct BattlefieldDef {
-  float size = 120.0f;           ///< side of the square ground, world units
-  float relief = 0.0f;           ///< peak height of gentle hills, world units
+  float size = 120.0f;  ///< side of the square ground, world units
+  float relief = 0.0f;  ///< peak height of gentle hills, world units
   uint32_t seed = 3;
   bool withCamera = true;
 };
@@ -29,11 +29,11 @@ platform::GameObject& buildBattlefield(platform::Scene& scene, const Battlefield
 struct ArmyDef {
   std::vector<std::string> prefabs;  ///< unit prefabs, used in turn
   int count = 10;
-  platform::Vec3 center{0.0f};      ///< formation centre (ground height found by ray)
-  float spacing = 2.0f;             ///< world units between neighbours
-  int columns = 10;                 ///< units per row
-  float yaw = 90.0f;                ///< facing, degrees
-  std::string tag = "Knight";       ///< side: "Knight" or "Enemy"
+  platform::Vec3 center{0.0f};  ///< formation centre (ground height found by ray)
+  float spacing = 2.0f;         ///< world units between neighbours
+  int columns = 10;             ///< units per row
+  float yaw = 90.0f;            ///< facing, degrees
+  std::string tag = "Knight";   ///< side: "Knight" or "Enemy"
 
   template <class V>
   void visit(V& v) {

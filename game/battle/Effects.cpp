@@ -18,15 +18,17 @@ void BloodSplash::onCollisionEnter(const platform::Collision& collision) {
   const platform::ContactPoint& contact = collision.contacts.front();
   const Vec3 r{platform::Random::range(-10.0f, 10.0f), platform::Random::range(-10.0f, 10.0f),
                platform::Random::range(-10.0f, 10.0f)};
-  platform::GameObject& effect =
-      scene().instantiate(*effectTemplate, contact.point, platform::fromToRotation(r, contact.normal));
+  platform::GameObject& effect = scene().instantiate(*effectTemplate, contact.point,
+                                                     platform::fromToRotation(r, contact.normal));
   effect.transform().localScale = Vec3(1.0f);
   // A delayed destroy rather than a sequence of this behaviour: the splash must go even when the
   // part that made it dies first.
   scene().destroy(&effect, 0.5f);
 }
 
-void DeleteParticles::start() { scene().destroy(&gameObject(), lifetime); }
+void DeleteParticles::start() {
+  scene().destroy(&gameObject(), lifetime);
+}
 
 void LootAtCamera::fixedUpdate() {
   if (const platform::Camera* camera = platform::Camera::main(scene()))

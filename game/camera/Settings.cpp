@@ -99,7 +99,6 @@ const CameraSetting kCameraSettings[] = {
 
 }  // namespace
 
-
 void Settings::start() {
   if (deleteStoredPrefs) {
     store().deleteAll();

@@ -51,9 +51,11 @@ std::shared_ptr<LevelData> loadLevelData(const std::string& file) {
   for (size_t i = 0; i < data->levels.size(); ++i) {
     const EnemyArmyLevel& level = data->levels[i];
     if (level.gridSize < 0)
-      throw platform::ResourceError(file + ": levels: [" + std::to_string(i) + "]: gridSize: must not be negative");
+      throw platform::ResourceError(file + ": levels: [" + std::to_string(i) +
+                                    "]: gridSize: must not be negative");
     if (level.scene.empty())
-      throw platform::ResourceError(file + ": levels: [" + std::to_string(i) + "]: scene: a level needs a scene name");
+      throw platform::ResourceError(file + ": levels: [" + std::to_string(i) +
+                                    "]: scene: a level needs a scene name");
   }
   const std::string stem = std::filesystem::path(file).filename().string();
   data->name = stem.substr(0, stem.size() - std::string(".leveldata.json").size());

@@ -20,7 +20,7 @@ namespace game {
 struct Troop {
   platform::Ref<platform::GameObject> deployableTroops;  ///< unit template placed for this troop
   int troopCosts = 0;                                    ///< coins per unit
-  std::shared_ptr<platform::ui::Sprite> buttonImage;         ///< picture on the troop buttons
+  std::shared_ptr<platform::ui::Sprite> buttonImage;     ///< picture on the troop buttons
   platform::Ref<platform::GameObject> button;            ///< made at run time by the troop panel
   int level = 0;                                         ///< from the store at scene start
 

@@ -31,8 +31,10 @@ float BattleWatch::stepBattleBar(float fill, int knights, int enemies, float del
 }
 
 float BattleWatch::stepIdleBar(float fill, int knights, int enemies, float deltaSeconds) {
-  if (knights == 0) fill -= 0.5f * deltaSeconds;
-  else if (enemies == 0) fill += 0.5f * deltaSeconds;
+  if (knights == 0)
+    fill -= 0.5f * deltaSeconds;
+  else if (enemies == 0)
+    fill += 0.5f * deltaSeconds;
   return std::clamp(fill, 0.0f, 1.0f);
 }
 

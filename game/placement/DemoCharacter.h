@@ -24,12 +24,13 @@ class DemoCharacter {
 
   /// A copy of the indicator template scaled (2, 0.1, 2), every renderer unlit in `color`; the
   /// erase cursor (`eraseCursor`) loses its first child.
-  static platform::GameObject& newTile(platform::Scene& scene, const platform::GameObject& indicator,
+  static platform::GameObject& newTile(platform::Scene& scene,
+                                       const platform::GameObject& indicator,
                                        const platform::Color& color, bool eraseCursor);
   /// An inert, untagged copy of `unitTemplate` named "demo", every material unlit and translucent
   /// ((r + g + b) / 3 × alpha).
-  static platform::GameObject& make(platform::Scene& scene, const platform::GameObject& unitTemplate,
-                                    float alpha);
+  static platform::GameObject& make(platform::Scene& scene,
+                                    const platform::GameObject& unitTemplate, float alpha);
   /// Puts an indicator tile under a demo character, keeping the tile's local values.
   static void attachTile(platform::GameObject& demo, platform::GameObject& tile);
   /// Sets every renderer of `root` and its children to the unlit shader in `color`.

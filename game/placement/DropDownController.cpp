@@ -9,7 +9,9 @@
 
 namespace game {
 
-void DropDownController::awake() { _dropdown.reset(getComponent<platform::ui::Dropdown>()); }
+void DropDownController::awake() {
+  _dropdown.reset(getComponent<platform::ui::Dropdown>());
+}
 
 void DropDownController::OnPointerClick(const platform::ui::PointerEvent&) {
   platform::ui::Dropdown* dropdown = _dropdown.get();
@@ -25,8 +27,8 @@ void DropDownController::OnPointerClick(const platform::ui::PointerEvent&) {
   // Toggle 0 is the item template; toggle i is option i − 1.
   for (size_t i = 1; i < toggles.size(); ++i) {
     const int option = static_cast<int>(i) - 1;
-    const bool locked =
-        std::find(indexesToDisable.begin(), indexesToDisable.end(), option) != indexesToDisable.end();
+    const bool locked = std::find(indexesToDisable.begin(), indexesToDisable.end(), option) !=
+                        indexesToDisable.end();
     toggles[i]->interactable = !locked;
   }
 }

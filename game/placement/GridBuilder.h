@@ -40,9 +40,10 @@ class GridBuilder {
   /// Fills `gridPanel` with G² copies of `gridCell` named "0" … and sizes its grid layout;
   /// `onCellEntered` runs with the index parsed back from a cell's name whenever the pointer
   /// enters it. `gridArrow` moves behind the cells, so child i of the panel is cell i.
-  static void initializeGrid(platform::Transform& gridPanel, const platform::GameObject& gridCell,
-                             platform::Transform* gridArrow, const PlacementGrid& grid,
-                             std::function<void(int index, platform::GameObject& cell)> onCellEntered);
+  static void initializeGrid(
+      platform::Transform& gridPanel, const platform::GameObject& gridCell,
+      platform::Transform* gridArrow, const PlacementGrid& grid,
+      std::function<void(int index, platform::GameObject& cell)> onCellEntered);
   /// Ground point of a cell centre, or the zero vector when there is no ground below it.
   static platform::Vec3 gridIndexToPosition(platform::Scene& scene, const PlacementGrid& grid,
                                             int index);

@@ -10,14 +10,14 @@ namespace game {
 
 /// Grid of `cells` × `cells` cells of 2 world units around `center` (x, z plane).
 struct PlacementGrid {
-  int cells = 10;                  ///< G: cells per side (twice the configured half size)
-  platform::Vec3 center{0.0f};     ///< c: mirrored enemy army position
+  int cells = 10;               ///< G: cells per side (twice the configured half size)
+  platform::Vec3 center{0.0f};  ///< c: mirrored enemy army position
 
   /// The grid of a controller: G = 2 × `halfSize`, centre = the spawner position with x negated.
   static PlacementGrid fromEnemyArmy(const platform::Vec3& enemyArmyPosition, int halfSize);
 
-  /// Offset of cell `index` (column a = index / G along x, row b = index % G along z) from the centre,
-  /// at y 0: (2a − G + 1, 0, 2b − G + 1).
+  /// Offset of cell `index` (column a = index / G along x, row b = index % G along z) from the
+  /// centre, at y 0: (2a − G + 1, 0, 2b − G + 1).
   platform::Vec3 cellOffset(int index) const;
   /// Cell index of a world position: rounds x and z (halves to even) and maps them as the grid view
   /// expects; a cell centre gives a × G + b.

@@ -42,7 +42,8 @@ GameObject& TroopPanel::makeButton(platform::Scene& scene, const GameObject& but
     outline->effectDistance = {kOutlineDistance, kOutlineDistance};
     outline->setEnabled(outlined);
   }
-  if (auto* picture = button.getComponent<platform::ui::Image>()) picture->sprite = troop.buttonImage;
+  if (auto* picture = button.getComponent<platform::ui::Image>())
+    picture->sprite = troop.buttonImage;
   button.name = std::to_string(index);
   const auto labels = button.getComponentsInChildren<platform::ui::Text>(true);
   if (labels.size() > 0) labels[0]->text = "L." + std::to_string(troop.level);
@@ -58,7 +59,8 @@ GameObject& TroopPanel::makeButton(platform::Scene& scene, const GameObject& but
 }
 
 void TroopPanel::outlineSelected(std::vector<Troop>& troops, int index) {
-  for (Troop& troop : troops) setOutline(troop.button.get(), false);
+  for (Troop& troop : troops)
+    setOutline(troop.button.get(), false);
   if (index >= 0 && index < static_cast<int>(troops.size()))
     setOutline(troops[static_cast<size_t>(index)].button.get(), true);
 }

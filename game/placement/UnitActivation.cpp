@@ -35,8 +35,12 @@ void switchUnit(platform::GameObject& unit, bool alive) {
 
 }  // namespace
 
-void UnitActivation::disableUnit(platform::GameObject& unit) { switchUnit(unit, false); }
+void UnitActivation::disableUnit(platform::GameObject& unit) {
+  switchUnit(unit, false);
+}
 
-void UnitActivation::enableUnit(platform::GameObject& unit) { switchUnit(unit, true); }
+void UnitActivation::enableUnit(platform::GameObject& unit) {
+  switchUnit(unit, true);
+}
 
 }  // namespace game

@@ -44,8 +44,8 @@ class AdFlow {
       std::function<void()> restoreTimeScale, std::function<void()> unlockSpeeds);
 
   /// SetDelegates of a battle controller (campaign, Halloween, online): registers initialisation,
-  /// interstitial (with restore and unlock) and rewarded (addGems twice) handlers, each bound to the
-  /// controller through a Ref. C provides addGems(), timeScaleAfterPause,
+  /// interstitial (with restore and unlock) and rewarded (addGems twice) handlers, each bound to
+  /// the controller through a Ref. C provides addGems(), timeScaleAfterPause,
   /// disableSpeedOptions(bool) and speedSetting.
   template <class C>
   static void SetDelegates(C& controller) {

@@ -32,8 +32,8 @@ void Resources::setRoot(const fs::path& root) {
   files_.clear();
   std::error_code ec;
   if (!fs::is_directory(root_, ec)) return;
-  for (auto it = fs::recursive_directory_iterator(root_, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(root_, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
     if (it->is_regular_file()) files_.emplace(it->path().filename().string(), it->path());
   }
@@ -47,7 +47,8 @@ fs::path Resources::find(const std::string& name, const std::string& suffix) con
 std::vector<std::string> Resources::namesWithSuffix(const std::string& suffix) const {
   std::vector<std::string> names;
   for (const auto& [file, path] : files_) {
-    if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (file.size() > suffix.size() &&
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
       names.push_back(file.substr(0, file.size() - suffix.size()));
   }
   return names;
@@ -80,7 +81,8 @@ GameObject& Resources::prefab(const std::string& name) {
   auto it = prefabs_.find(name);
   if (it != prefabs_.end()) return *it->second;
   const fs::path file = find(name, ".prefab.json");
-  if (file.empty()) throw ResourceError("no prefab \"" + name + "\" (looked for " + name + ".prefab.json)");
+  if (file.empty())
+    throw ResourceError("no prefab \"" + name + "\" (looked for " + name + ".prefab.json)");
   std::ifstream in(file);
   Json document = Json::parse(in, nullptr, false);
   if (document.is_discarded()) throw ResourceError(file.string() + ": not valid JSON");

@@ -53,7 +53,7 @@ class FileContext : public ReadContext {
   std::vector<PendingFields> pending;
 };
 
-const char* const kObjectKeys[] = {"name",  "tag",   "layer",      "active",   "position",
+const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "position",
                                    "rotation", "scale", "components", "children", "prefab"};
 
 void readTransform(const Json& object, GameObject& target, FileContext& context,
@@ -90,7 +90,8 @@ GameObject& buildObject(const Json& object, Transform* parent, FileContext& cont
   const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   for (auto it = object.begin(); it != object.end(); ++it) {
     bool known = false;
-    for (const char* key : kObjectKeys) known = known || it.key() == key;
+    for (const char* key : kObjectKeys)
+      known = known || it.key() == key;
     if (!known) context.fail(path, it.key(), "unknown object key");
   }
   Scene& scene = context.scene_;
@@ -125,7 +126,8 @@ GameObject& buildObject(const Json& object, Transform* parent, FileContext& cont
         context.fail(path, where + ".type", "unknown component \"" + typeName + "\"");
       Component* component = existingOfType(*made, *type);
       if (!component || typeName == "Transform") {
-        if (typeName == "Transform") context.fail(path, where, "the transform is given by position, rotation and scale");
+        if (typeName == "Transform")
+          context.fail(path, where, "the transform is given by position, rotation and scale");
         component = &made->attach(type->create());
       }
       context.pending.push_back({component, &c, path, typeName});
@@ -134,7 +136,8 @@ GameObject& buildObject(const Json& object, Transform* parent, FileContext& cont
   if (object.contains("children")) {
     const Json& children = object["children"];
     if (!children.is_array()) context.fail(path, "children", "expected a list");
-    for (const Json& child : children) buildObject(child, &made->transform(), context, path);
+    for (const Json& child : children)
+      buildObject(child, &made->transform(), context, path);
   }
   return *made;
 }
@@ -170,7 +173,8 @@ std::unique_ptr<Scene> SceneFile::buildScene(const std::string& name, const Json
   if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
     context.fail("", "objects", "a scene file holds {\"objects\": [...]}");
   scene->beginLoading();
-  for (const Json& object : document["objects"]) buildObject(object, nullptr, context, "");
+  for (const Json& object : document["objects"])
+    buildObject(object, nullptr, context, "");
   fillFields(context);
   scene->endLoading();
   return scene;
@@ -211,13 +215,15 @@ void dumpObject(const GameObject& object, Json& out) {
   }
   entry["components"] = std::move(components);
   out.push_back(std::move(entry));
-  for (const Transform* child : t.children()) dumpObject(child->gameObject(), out);
+  for (const Transform* child : t.children())
+    dumpObject(child->gameObject(), out);
 }
 }  // namespace
 
 Json SceneFile::dump(const Scene& scene) {
   Json objects = Json::array();
-  for (const Transform* root : scene.rootTransforms()) dumpObject(root->gameObject(), objects);
+  for (const Transform* root : scene.rootTransforms())
+    dumpObject(root->gameObject(), objects);
   return Json{{"scene", scene.name()}, {"objects", std::move(objects)}};
 }
 

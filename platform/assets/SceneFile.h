@@ -22,7 +22,8 @@ class SceneFile {
   /// Builds a scene from a JSON document; `file` is used in messages. Throws SceneLoadError.
   static std::unique_ptr<Scene> buildScene(const std::string& name, const Json& document,
                                            const std::string& file);
-  /// Adds the objects of a prefab document to `library` and returns its root; throws SceneLoadError.
+  /// Adds the objects of a prefab document to `library` and returns its root; throws
+  /// SceneLoadError.
   static GameObject& buildPrefab(Scene& library, const Json& document, const std::string& file);
   /// Every object of a scene with its path, tag, active flag, transform and component fields.
   static Json dump(const Scene& scene);

@@ -25,7 +25,9 @@ OperationArg readArg(const Json& v) {
 
 }  // namespace
 
-bool OperationBinding::invoke() const { return invokeWith(std::monostate{}); }
+bool OperationBinding::invoke() const {
+  return invokeWith(std::monostate{});
+}
 
 bool OperationBinding::invokeWith(const OperationArg& controlValue) const {
   GameObject* object = target.get();
@@ -46,15 +48,18 @@ bool OperationBinding::invokeWith(const OperationArg& controlValue) const {
 }
 
 void FieldCodec<OperationBinding>::read(const Json& v, OperationBinding& f, ReadContext& context) {
-  if (!v.is_object()) throw FieldError("expected {\"target\": ..., \"call\": \"Component.operation\"}");
+  if (!v.is_object())
+    throw FieldError("expected {\"target\": ..., \"call\": \"Component.operation\"}");
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (it.key() != "target" && it.key() != "call" && it.key() != "arg")
       throw FieldError(it.key() + ": unknown binding key");
   }
-  if (!v.contains("call") || !v["call"].is_string()) throw FieldError("call: expected \"Component.operation\"");
+  if (!v.contains("call") || !v["call"].is_string())
+    throw FieldError("call: expected \"Component.operation\"");
   f.call = v["call"].get<std::string>();
   const size_t dot = f.call.find('.');
-  if (dot == std::string::npos) throw FieldError("call: expected \"Component.operation\", got \"" + f.call + "\"");
+  if (dot == std::string::npos)
+    throw FieldError("call: expected \"Component.operation\", got \"" + f.call + "\"");
   const std::string typeName = f.call.substr(0, dot);
   const std::string opName = f.call.substr(dot + 1);
   f.componentType = ComponentRegistry::instance().find(typeName);

@@ -6,9 +6,13 @@
 
 namespace platform {
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
 
-Scene& Component::scene() const { return gameObject_->scene(); }
+Scene& Component::scene() const {
+  return gameObject_->scene();
+}
 
 const std::string& Component::typeName() const {
   static const std::string unnamed;

@@ -1,6 +1,7 @@
 #pragma once
-// Components live on game objects. `Component` is the plain kind (Transform, renderers); `Behaviour`
-// adds the enabled flag and the per-frame callbacks. The lifecycle order the game relies on:
+// Components live on game objects. `Component` is the plain kind (Transform, renderers);
+// `Behaviour` adds the enabled flag and the per-frame callbacks. The lifecycle order the game
+// relies on:
 //   awake (object created or scene loaded, before any start) → onEnable → start (once, before the
 //   first update after the behaviour is first active and enabled) → each physics step fixedUpdate,
 //   then trigger/collision callbacks → each frame update, timers and sequences, lateUpdate →

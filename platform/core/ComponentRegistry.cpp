@@ -12,14 +12,17 @@ ComponentRegistry& ComponentRegistry::instance() {
   if (!coreRegistered) {
     coreRegistered = true;
     registry.add<Transform>("Transform");
-    // Bindings may call "GameObject.setActive" on any object: the pseudo type matches its transform.
+    // Bindings may call "GameObject.setActive" on any object: the pseudo type matches its
+    // transform.
     ComponentType& object = registry.types_["GameObject"];
     object.name = "GameObject";
-    object.matches = [](const Component& c) { return dynamic_cast<const Transform*>(&c) != nullptr; };
-    object.operations["setActive"] = Operation{
-        ArgKind::Bool, [](Component& c, const OperationArg& arg) {
-          c.gameObject().setActive(std::get<bool>(arg));
-        }};
+    object.matches = [](const Component& c) {
+      return dynamic_cast<const Transform*>(&c) != nullptr;
+    };
+    object.operations["setActive"] =
+        Operation{ArgKind::Bool, [](Component& c, const OperationArg& arg) {
+                    c.gameObject().setActive(std::get<bool>(arg));
+                  }};
   }
   return registry;
 }
@@ -45,7 +48,8 @@ std::unique_ptr<Component> ComponentRegistry::create(const std::string& name) co
 
 std::vector<std::string> ComponentRegistry::names() const {
   std::vector<std::string> out;
-  for (const auto& [name, type] : types_) out.push_back(name);
+  for (const auto& [name, type] : types_)
+    out.push_back(name);
   return out;
 }
 

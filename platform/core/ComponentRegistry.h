@@ -1,6 +1,6 @@
 #pragma once
-// Component types by name: how to create one, read and write its fields, copy it, and the operations
-// that scene bindings may call on it.
+// Component types by name: how to create one, read and write its fields, copy it, and the
+// operations that scene bindings may call on it.
 
 #include <functional>
 #include <map>
@@ -36,7 +36,8 @@ class ComponentTypeBuilder {
  public:
   explicit ComponentTypeBuilder(ComponentType& type) : type_(type) {}
 
-  /// Registers `T::method` under `name`; the method takes nothing or one int, float, bool or string.
+  /// Registers `T::method` under `name`; the method takes nothing or one int, float, bool or
+  /// string.
   template <class R>
   ComponentTypeBuilder& operation(const std::string& name, R (T::*method)()) {
     Operation op;

@@ -16,7 +16,8 @@ std::string objectPath(const GameObject& object) {
 
 GameObject* readObjectReference(const Json& v, ReadContext& context) {
   if (v.is_null()) return nullptr;
-  if (!v.is_string()) throw FieldError("expected a reference: null, \"Path/To/Object\" or \"prefab:Name\"");
+  if (!v.is_string())
+    throw FieldError("expected a reference: null, \"Path/To/Object\" or \"prefab:Name\"");
   const std::string text = v.get<std::string>();
   if (text.empty()) return nullptr;
   if (text.rfind("prefab:", 0) == 0) {
@@ -25,7 +26,9 @@ GameObject* readObjectReference(const Json& v, ReadContext& context) {
     GameObject* root = context.prefab(rest.substr(0, slash));
     if (slash == std::string::npos) return root;
     Transform* inner = root->transform().find(rest.substr(slash + 1));
-    if (!inner) throw FieldError("no object \"" + rest.substr(slash + 1) + "\" in prefab \"" + rest.substr(0, slash) + "\"");
+    if (!inner)
+      throw FieldError("no object \"" + rest.substr(slash + 1) + "\" in prefab \"" +
+                       rest.substr(0, slash) + "\"");
     return &inner->gameObject();
   }
   GameObject* object = context.objectAtPath(text);

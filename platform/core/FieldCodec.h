@@ -1,7 +1,7 @@
 #pragma once
-// Reading and writing reflected fields as JSON. A codec exists for numbers, bools, strings, vectors,
-// colours, rotations, references, lists, records with visit(), and any type a module adds by
-// specialising FieldCodec<T>.
+// Reading and writing reflected fields as JSON. A codec exists for numbers, bools, strings,
+// vectors, colours, rotations, references, lists, records with visit(), and any type a module adds
+// by specialising FieldCodec<T>.
 
 #include <memory>
 #include <stdexcept>
@@ -23,13 +23,15 @@ struct FieldError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// What field readers may ask the loader: references to objects of the same file, prefabs, resources.
+/// What field readers may ask the loader: references to objects of the same file, prefabs,
+/// resources.
 class ReadContext {
  public:
   virtual ~ReadContext() = default;
   /// Object at a path in the file being loaded ("Root/Child"); nullptr when there is none.
   virtual GameObject* objectAtPath(const std::string& path) = 0;
-  /// Root object of the prefab with this name (loaded on first use); throws FieldError when missing.
+  /// Root object of the prefab with this name (loaded on first use); throws FieldError when
+  /// missing.
   virtual GameObject* prefab(const std::string& name) = 0;
   /// A named resource of some type, loaded by its loader; throws FieldError when missing.
   virtual std::shared_ptr<void> resource(const std::type_info& type, const std::string& name) = 0;
@@ -140,7 +142,8 @@ struct FieldCodec<Ref<T>> {
       f.reset(object);
     } else {
       T* component = findComponentOf<T>(object);
-      if (!component) throw FieldError("the referenced object has no component of the field's type");
+      if (!component)
+        throw FieldError("the referenced object has no component of the field's type");
       f.reset(component);
     }
   }
@@ -166,7 +169,8 @@ struct FieldCodec<std::vector<T>> {
   }
   static Json write(const std::vector<T>& f) {
     Json out = Json::array();
-    for (const auto& item : f) out.push_back(writeField(item));
+    for (const auto& item : f)
+      out.push_back(writeField(item));
     return out;
   }
 };

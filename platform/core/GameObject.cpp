@@ -14,7 +14,9 @@ uint64_t nextSerial = 1;
 bool objectHasComponent(const GameObject* object, const Component* component) {
   return object && object->hasComponent(component);
 }
-ObjectId idOf(const GameObject* object) { return object ? object->id() : ObjectId{}; }
+ObjectId idOf(const GameObject* object) {
+  return object ? object->id() : ObjectId{};
+}
 GameObject* ownerOf(const Component* component) {
   return component ? &component->gameObject() : nullptr;
 }
@@ -29,7 +31,9 @@ GameObject::GameObject(Scene& scene, std::string objectName)
   components_.push_back(std::move(transform));
 }
 
-GameObject::~GameObject() { ObjectRegistry::remove(id_); }
+GameObject::~GameObject() {
+  ObjectRegistry::remove(id_);
+}
 
 void GameObject::setTag(std::string newTag) {
   if (newTag == tag_) return;
@@ -69,9 +73,11 @@ void GameObject::refreshHierarchyActive() {
     scene_->activeCountChanged(*this, now);
   }
   // Index loops: awake and onEnable may add components or children.
-  for (size_t i = 0; i < components_.size(); ++i) components_[i]->refreshActiveState();
+  for (size_t i = 0; i < components_.size(); ++i)
+    components_[i]->refreshActiveState();
   const auto& children = transform_->children();
-  for (size_t i = 0; i < children.size(); ++i) children[i]->gameObject().refreshHierarchyActive();
+  for (size_t i = 0; i < children.size(); ++i)
+    children[i]->gameObject().refreshHierarchyActive();
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
-// A named object in a scene: tag, layer, active flag, a transform and an ordered list of components.
+// A named object in a scene: tag, layer, active flag, a transform and an ordered list of
+// components.
 
 #include <cstdint>
 #include <memory>
@@ -104,7 +105,8 @@ class GameObject {
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (T* c : getComponents<T>()) out.push_back(c);
+    for (T* c : getComponents<T>())
+      out.push_back(c);
     for (Transform* child : transform_->children())
       child->gameObject().collectInChildren<T>(out, includeInactive);
   }

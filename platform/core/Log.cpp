@@ -38,9 +38,13 @@ LogCapture::~LogCapture() {
   sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
 }
 
-std::vector<LogLine> LogCapture::lines() const { return sink_->lines(); }
+std::vector<LogLine> LogCapture::lines() const {
+  return sink_->lines();
+}
 
-bool LogCapture::contains(const std::string& text) const { return count(text) > 0; }
+bool LogCapture::contains(const std::string& text) const {
+  return count(text) > 0;
+}
 
 bool LogCapture::contains(const std::string& text, spdlog::level::level_enum level) const {
   const auto all = lines();
@@ -54,7 +58,9 @@ int LogCapture::count(const std::string& text) const {
       std::count_if(all.begin(), all.end(), [&](const LogLine& l) { return l.text == text; }));
 }
 
-void LogCapture::clear() { sink_->clear(); }
+void LogCapture::clear() {
+  sink_->clear();
+}
 
 void initLog(spdlog::level::level_enum level) {
   static std::once_flag once;

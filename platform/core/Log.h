@@ -1,6 +1,6 @@
 #pragma once
-// The engine's log: spdlog's default logger, ordinary lines at info. Tests attach a LogCapture to read
-// what was logged.
+// The engine's log: spdlog's default logger, ordinary lines at info. Tests attach a LogCapture to
+// read what was logged.
 
 #include <memory>
 #include <mutex>

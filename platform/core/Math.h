@@ -28,7 +28,9 @@ inline bool approxEqual(const Vec3& a, const Vec3& b) {
 }
 
 /// Rounds to the nearest integer, halves to the even neighbour (0.5 → 0, 1.5 → 2, 2.5 → 2).
-inline float roundHalfEven(float value) { return std::nearbyint(value); }
+inline float roundHalfEven(float value) {
+  return std::nearbyint(value);
+}
 
 /// Rotation from Euler angles in degrees (x pitch, y yaw, z roll), applied roll, pitch, then yaw.
 Quat quatFromEuler(const Vec3& eulerDegrees);

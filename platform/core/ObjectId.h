@@ -1,6 +1,6 @@
 #pragma once
-// Game objects are named by a slot index and a generation; the generation grows when a slot is reused,
-// so an id of a destroyed object resolves to nothing.
+// Game objects are named by a slot index and a generation; the generation grows when a slot is
+// reused, so an id of a destroyed object resolves to nothing.
 
 #include <cstdint>
 #include <vector>

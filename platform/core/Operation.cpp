@@ -4,11 +4,16 @@ namespace platform {
 
 const char* argKindName(ArgKind kind) {
   switch (kind) {
-    case ArgKind::None: return "none";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::String: return "string";
+    case ArgKind::None:
+      return "none";
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Float:
+      return "float";
+    case ArgKind::Bool:
+      return "bool";
+    case ArgKind::String:
+      return "string";
   }
   return "none";
 }

@@ -11,7 +11,9 @@ namespace platform {
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
-Scene::~Scene() { destroyAll(); }
+Scene::~Scene() {
+  destroyAll();
+}
 
 GameObject& Scene::createObject(std::string objectName, Transform* parent) {
   auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(objectName)));
@@ -28,7 +30,9 @@ GameObject& Scene::createObject(std::string objectName, Transform* parent) {
   return ref;
 }
 
-void Scene::addRoot(GameObject* object) { roots_.push_back(object->transform_); }
+void Scene::addRoot(GameObject* object) {
+  roots_.push_back(object->transform_);
+}
 
 void Scene::removeRoot(GameObject* object) {
   roots_.erase(std::remove(roots_.begin(), roots_.end(), object->transform_), roots_.end());
@@ -60,9 +64,9 @@ void Scene::registerComponent(Component& component) {
 
 void Scene::tagAdded(GameObject& object) {
   TagList& list = tags_[object.tag_];
-  auto pos = std::lower_bound(
-      list.objects.begin(), list.objects.end(), object.serial_,
-      [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
+  auto pos =
+      std::lower_bound(list.objects.begin(), list.objects.end(), object.serial_,
+                       [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
   list.objects.insert(pos, &object);
   if (object.activeInHierarchy_) ++list.activeCount;
   ++list.version;
@@ -72,9 +76,9 @@ void Scene::tagRemoved(GameObject& object) {
   auto it = tags_.find(object.tag_);
   if (it == tags_.end()) return;
   TagList& list = it->second;
-  auto pos = std::lower_bound(
-      list.objects.begin(), list.objects.end(), object.serial_,
-      [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
+  auto pos =
+      std::lower_bound(list.objects.begin(), list.objects.end(), object.serial_,
+                       [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
   if (pos != list.objects.end() && *pos == &object) {
     list.objects.erase(pos);
     if (object.activeInHierarchy_) --list.activeCount;
@@ -144,7 +148,9 @@ GameObject* Scene::find(std::string_view nameOrPath) const {
 
 // --- lifecycle --------------------------------------------------------------------------------
 
-void Scene::queueStart(Behaviour& behaviour) { pendingStarts_.push_back(&behaviour); }
+void Scene::queueStart(Behaviour& behaviour) {
+  pendingStarts_.push_back(&behaviour);
+}
 
 void Scene::runPendingStarts() {
   // start may create objects whose starts join the queue; run until it is empty.
@@ -206,7 +212,9 @@ void Scene::sendCollisionEnter(GameObject& object, const Collision& collision) {
   }
 }
 
-void Scene::wakeSubtree(GameObject& root) { root.refreshHierarchyActive(); }
+void Scene::wakeSubtree(GameObject& root) {
+  root.refreshHierarchyActive();
+}
 
 void Scene::endLoading() {
   assert(loadingDepth_ > 0);
@@ -215,7 +223,8 @@ void Scene::endLoading() {
   // runs before all awakes.
   std::vector<GameObject*> order;
   order.reserve(objects_.size());
-  for (const auto& o : objects_) order.push_back(o.get());
+  for (const auto& o : objects_)
+    order.push_back(o.get());
   for (GameObject* o : order) {
     if (!o->activeInHierarchy_) continue;
     for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -227,7 +236,8 @@ void Scene::endLoading() {
     }
   }
   for (GameObject* o : order) {
-    for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->refreshActiveState();
+    for (size_t i = 0; i < o->components_.size(); ++i)
+      o->components_[i]->refreshActiveState();
   }
 }
 
@@ -300,7 +310,8 @@ GameObject& Scene::instantiateImpl(const GameObject& original, const Vec3& posit
 
 void Scene::markDestroy(GameObject& object) {
   object.destroyRequested_ = true;
-  for (Transform* child : object.transform_->children_) markDestroy(child->gameObject());
+  for (Transform* child : object.transform_->children_)
+    markDestroy(child->gameObject());
 }
 
 void Scene::destroy(GameObject* object, float delaySeconds) {
@@ -333,7 +344,8 @@ void Scene::freeObject(GameObject& object) {
       c->onDisable();
     }
     if (c->awoken_) c->onDestroy();
-    for (SceneSystem* s : orderedSystems_) s->componentDestroyed(*c);
+    for (SceneSystem* s : orderedSystems_)
+      s->componentDestroyed(*c);
   }
   tagRemoved(object);
   if (Transform* parent = object.transform_->parent_) {
@@ -352,8 +364,9 @@ void Scene::freeObject(GameObject& object) {
 void Scene::flushDestroyed() {
   // Delayed destroys whose game time has come join this frame's queue.
   if (!delayedDestroys_.empty()) {
-    auto due = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                     [](const DelayedDestroy& d) { return d.dueTime > Time::time + Time::kEpsilon; });
+    auto due = std::stable_partition(
+        delayedDestroys_.begin(), delayedDestroys_.end(),
+        [](const DelayedDestroy& d) { return d.dueTime > Time::time + Time::kEpsilon; });
     for (auto it = due; it != delayedDestroys_.end(); ++it) {
       if (GameObject* o = ObjectRegistry::resolve(it->id)) destroyQueue_.push_back(o);
     }
@@ -375,7 +388,8 @@ void Scene::flushDestroyed() {
       ObjectRegistry::componentRemoved(owner.id_);
       componentsRemoved = true;
       if (c->awoken_) c->onDestroy();
-      for (SceneSystem* s : orderedSystems_) s->componentDestroyed(*c);
+      for (SceneSystem* s : orderedSystems_)
+        s->componentDestroyed(*c);
       behavioursDirty_ = true;
     }
     std::vector<GameObject*> objects;
@@ -430,7 +444,8 @@ void Scene::flushDestroyed() {
 }
 
 void Scene::destroyAll() {
-  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) (*it)->gameObject().destroyRequested_ = true;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+    (*it)->gameObject().destroyRequested_ = true;
   while (!roots_.empty()) {
     GameObject& root = roots_.back()->gameObject();
     markDestroy(root);

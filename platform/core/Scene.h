@@ -33,15 +33,16 @@ class Scene {
   /// A new active object at the origin, under `parent` or at the root.
   GameObject& createObject(std::string name, Transform* parent = nullptr);
 
-  /// Deep copy of `original` (a prefab or an object of any scene) into this scene. The copy's root is
-  /// named the original's name + "(Clone)"; references that pointed inside the copied hierarchy are
-  /// re-pointed to the copy, the others are kept.
+  /// Deep copy of `original` (a prefab or an object of any scene) into this scene. The copy's root
+  /// is named the original's name + "(Clone)"; references that pointed inside the copied hierarchy
+  /// are re-pointed to the copy, the others are kept.
   GameObject& instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                           Transform* parent = nullptr);
   /// Copy with the original's own local position, rotation and scale, under `parent`.
   GameObject& instantiate(const GameObject& original, Transform* parent = nullptr);
 
-  /// Destroys the object and its children at the end of the frame (or `delaySeconds` of game time later).
+  /// Destroys the object and its children at the end of the frame (or `delaySeconds` of game time
+  /// later).
   void destroy(GameObject* object, float delaySeconds = 0.0f);
   /// Removes one component at the end of the frame.
   void destroy(Component* component);
@@ -74,7 +75,8 @@ class Scene {
     std::vector<T*> out;
     for (const auto& object : objects_) {
       if (!includeInactive && !object->activeInHierarchy()) continue;
-      for (T* c : object->getComponents<T>()) out.push_back(c);
+      for (T* c : object->getComponents<T>())
+        out.push_back(c);
     }
     return out;
   }
@@ -115,7 +117,8 @@ class Scene {
   void sendTriggerEnter(GameObject& object, const Collision& collision);
   void sendCollisionEnter(GameObject& object, const Collision& collision);
 
-  /// While loading, awake/onEnable are held back; endLoading sends them to every object, awake first.
+  /// While loading, awake/onEnable are held back; endLoading sends them to every object, awake
+  /// first.
   void beginLoading() { ++loadingDepth_; }
   void endLoading();
   bool loading() const { return loadingDepth_ > 0; }
@@ -158,8 +161,8 @@ class Scene {
   void markDestroy(GameObject& object);
   bool notificationsHeld() const { return loadingDepth_ > 0 || prefabLibrary_; }
   void runPhase(std::vector<Behaviour*>& list, unsigned char emptyBit, void (Behaviour::*call)());
-  GameObject& instantiateImpl(const GameObject& original, const Vec3& position, const Quat& rotation,
-                              Transform* parent, bool worldPose);
+  GameObject& instantiateImpl(const GameObject& original, const Vec3& position,
+                              const Quat& rotation, Transform* parent, bool worldPose);
   GameObject& copyHierarchy(const GameObject& original, Transform* parent,
                             std::unordered_map<const GameObject*, GameObject*>& objectMap,
                             std::unordered_map<const Component*, Component*>& componentMap);

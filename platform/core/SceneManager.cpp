@@ -16,7 +16,9 @@ void SceneManager::setLoader(Loader loader, std::vector<std::string> buildList) 
   buildList_ = std::move(buildList);
 }
 
-void SceneManager::loadScene(const std::string& name) { pending_ = name; }
+void SceneManager::loadScene(const std::string& name) {
+  pending_ = name;
+}
 
 void SceneManager::loadScene(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {

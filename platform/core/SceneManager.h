@@ -1,6 +1,6 @@
 #pragma once
-// Loads scenes by name or build position. A load asked for during a frame takes effect at the end of
-// that frame; static state of the game survives it.
+// Loads scenes by name or build position. A load asked for during a frame takes effect at the end
+// of that frame; static state of the game survives it.
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
-// A per-scene engine service (physics world, navigation crowd, timers, renderer data) that the frame
-// loop calls at fixed points of the frame.
+// A per-scene engine service (physics world, navigation crowd, timers, renderer data) that the
+// frame loop calls at fixed points of the frame.
 
 namespace platform {
 

@@ -20,7 +20,9 @@ float lattice(int x, int z, uint32_t seed) {
   return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0x7FFFFF) - 1.0f;
 }
 
-float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+float smooth(float t) {
+  return t * t * (3.0f - 2.0f * t);
+}
 
 float valueNoise(float x, float z, uint32_t seed) {
   const int x0 = static_cast<int>(std::floor(x));
@@ -46,7 +48,8 @@ uint64_t keyOf(const Terrain& t) {
   mix(t.reliefScale);
   mix(t.flatRadius);
   k ^= t.heights.size() * 7919u;
-  for (float h : t.heights) mix(h);
+  for (float h : t.heights)
+    mix(h);
   return k | 1u;
 }
 
@@ -76,7 +79,8 @@ const std::vector<float>& Terrain::samples() const {
         const float x = static_cast<float>(ix) * step.x - size.x * 0.5f;
         const float z = static_cast<float>(iz) * step.y - size.y * 0.5f;
         const float s = std::max(reliefScale, 1e-3f);
-        float h = valueNoise(x / s, z / s, seed) * 0.7f + valueNoise(x / s * 2.3f, z / s * 2.3f, seed + 17) * 0.3f;
+        float h = valueNoise(x / s, z / s, seed) * 0.7f +
+                  valueNoise(x / s * 2.3f, z / s * 2.3f, seed + 17) * 0.3f;
         if (flatRadius > 0.0f) {
           const float r = std::sqrt(x * x + z * z);
           h *= std::clamp((r - flatRadius) / std::max(flatRadius * 0.5f, 1.0f), 0.0f, 1.0f);
@@ -134,6 +138,8 @@ void Terrain::triangles(std::vector<float>& vertices, std::vector<int>& indices)
   }
 }
 
-void registerTerrainComponent() { ComponentRegistry::instance().add<Terrain>("Terrain"); }
+void registerTerrainComponent() {
+  ComponentRegistry::instance().add<Terrain>("Terrain");
+}
 
 }  // namespace platform

@@ -13,13 +13,14 @@ namespace platform {
 /// A height field centred on its object (rotation and scale of the object are ignored).
 class Terrain : public Component {
  public:
-  Vec2 size{240.0f, 240.0f};   ///< extent along x and z, world units
-  int resolution = 121;        ///< samples per side (≥ 2)
+  Vec2 size{240.0f, 240.0f};     ///< extent along x and z, world units
+  int resolution = 121;          ///< samples per side (≥ 2)
   float reliefAmplitude = 0.0f;  ///< peak height of the procedural relief, world units
   float reliefScale = 40.0f;     ///< wavelength of the relief, world units
-  uint32_t seed = 1;           ///< relief pattern
-  float flatRadius = 0.0f;     ///< relief fades to flat within this distance of the centre
-  std::vector<float> heights;  ///< explicit heights (resolution², row-major along x); overrides relief
+  uint32_t seed = 1;             ///< relief pattern
+  float flatRadius = 0.0f;       ///< relief fades to flat within this distance of the centre
+  std::vector<float>
+      heights;  ///< explicit heights (resolution², row-major along x); overrides relief
 
   template <class V>
   void visit(V& v) {

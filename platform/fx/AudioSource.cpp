@@ -44,19 +44,25 @@ void Audio::setMasterVolume(float volume) {
   state().master = std::clamp(volume, 0.0f, 1.0f);
   applyVolume();
 }
-float Audio::masterVolume() { return state().master; }
+float Audio::masterVolume() {
+  return state().master;
+}
 
 void Audio::setListenerVolume(float volume) {
   state().listener = std::clamp(volume, 0.0f, 1.0f);
   applyVolume();
 }
-float Audio::listenerVolume() { return state().listener; }
+float Audio::listenerVolume() {
+  return state().listener;
+}
 
 void Audio::advance(float seconds) {
   if (state().mixer && !state().mixer->hasDevice()) state().mixer->advance(seconds);
 }
 
-void Audio::shutdown() { state().mixer.reset(); }
+void Audio::shutdown() {
+  state().mixer.reset();
+}
 
 void AudioSource::play() {
   AudioMixer& mixer = Audio::mixer();
@@ -69,16 +75,22 @@ void AudioSource::stop() {
   voice_ = {};
 }
 
-bool AudioSource::isPlaying() const { return voice_.valid() && Audio::mixer().isPlaying(voice_); }
+bool AudioSource::isPlaying() const {
+  return voice_.valid() && Audio::mixer().isPlaying(voice_);
+}
 
 void AudioSource::awake() {
   if (playOnAwake && enabled()) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+  stop();
+}
 
 void registerAudioComponents() {
-  ComponentRegistry::instance().add<AudioSource>("AudioSource").operation("play", &AudioSource::play);
+  ComponentRegistry::instance()
+      .add<AudioSource>("AudioSource")
+      .operation("play", &AudioSource::play);
   Resources::instance().registerLoader<AudioClip>(".wav", [](const std::filesystem::path& file) {
     AudioClipLoad loaded = AudioClip::load(file.string());
     if (!loaded.clip) throw ResourceError(loaded.error);

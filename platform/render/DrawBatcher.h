@@ -1,7 +1,8 @@
 #pragma once
 // Turns a frame's mesh draws into instanced batches: culled against the view, opaque draws of one
 // mesh and texture merged into one batch (outline shells likewise), transparent draws ordered back
-// to front, and shadow casters listed per cascade. No GL here; the renderer uploads `instances` once per frame.
+// to front, and shadow casters listed per cascade. No GL here; the renderer uploads `instances`
+// once per frame.
 
 #include <array>
 #include <cstdint>

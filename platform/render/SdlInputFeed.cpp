@@ -62,8 +62,9 @@ void SdlInputFeed::translate(const SDL_Event& event, Input& input) {
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         const glm::ivec2 before = drawable_;
         refreshSizes();
-        if (window_ == nullptr) setSizes({event.window.data1, event.window.data2},
-                                         {event.window.data1, event.window.data2});
+        if (window_ == nullptr)
+          setSizes({event.window.data1, event.window.data2},
+                   {event.window.data1, event.window.data2});
         if (drawable_ != before) input.push(InputEvent::screenSize(drawable_.x, drawable_.y));
       }
       break;
@@ -112,7 +113,8 @@ void SdlInputFeed::translate(const SDL_Event& event, Input& input) {
     }
     case SDL_FINGERMOTION: {
       const int id = fingerIndex(event.tfinger.fingerId, false);
-      if (id >= 0) input.push(InputEvent::touchMove(id, fromTouch(event.tfinger.x, event.tfinger.y)));
+      if (id >= 0)
+        input.push(InputEvent::touchMove(id, fromTouch(event.tfinger.x, event.tfinger.y)));
       break;
     }
     case SDL_FINGERUP: {
@@ -138,67 +140,128 @@ KeyCode SdlInputFeed::keyOf(SDL_Keycode key) {
     return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
   }
   switch (key) {
-    case SDLK_KP_0: return KeyCode::Keypad0;
-    case SDLK_KP_1: return KeyCode::Keypad1;
-    case SDLK_KP_2: return KeyCode::Keypad2;
-    case SDLK_KP_3: return KeyCode::Keypad3;
-    case SDLK_KP_4: return KeyCode::Keypad4;
-    case SDLK_KP_5: return KeyCode::Keypad5;
-    case SDLK_KP_6: return KeyCode::Keypad6;
-    case SDLK_KP_7: return KeyCode::Keypad7;
-    case SDLK_KP_8: return KeyCode::Keypad8;
-    case SDLK_KP_9: return KeyCode::Keypad9;
-    case SDLK_KP_PERIOD: return KeyCode::KeypadPeriod;
-    case SDLK_KP_DIVIDE: return KeyCode::KeypadDivide;
-    case SDLK_KP_MULTIPLY: return KeyCode::KeypadMultiply;
-    case SDLK_KP_MINUS: return KeyCode::KeypadMinus;
-    case SDLK_KP_PLUS: return KeyCode::KeypadPlus;
-    case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
-    case SDLK_KP_EQUALS: return KeyCode::KeypadEquals;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_INSERT: return KeyCode::Insert;
-    case SDLK_HOME: return KeyCode::Home;
-    case SDLK_END: return KeyCode::End;
-    case SDLK_PAGEUP: return KeyCode::PageUp;
-    case SDLK_PAGEDOWN: return KeyCode::PageDown;
-    case SDLK_F13: return KeyCode::F13;
-    case SDLK_F14: return KeyCode::F14;
-    case SDLK_F15: return KeyCode::F15;
-    case SDLK_NUMLOCKCLEAR: return KeyCode::Numlock;
-    case SDLK_CAPSLOCK: return KeyCode::CapsLock;
-    case SDLK_SCROLLLOCK: return KeyCode::ScrollLock;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    case SDLK_RGUI: return KeyCode::RightCommand;
-    case SDLK_LGUI: return KeyCode::LeftCommand;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_CLEAR: return KeyCode::Clear;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_PAUSE: return KeyCode::Pause;
-    case SDLK_ESCAPE: return KeyCode::Escape;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_PRINTSCREEN: return KeyCode::Print;
-    case SDLK_MINUS: return KeyCode::Minus;
-    case SDLK_EQUALS: return KeyCode::Equals;
-    case SDLK_LEFTBRACKET: return KeyCode::LeftBracket;
-    case SDLK_RIGHTBRACKET: return KeyCode::RightBracket;
-    case SDLK_BACKSLASH: return KeyCode::Backslash;
-    case SDLK_SEMICOLON: return KeyCode::Semicolon;
-    case SDLK_QUOTE: return KeyCode::Quote;
-    case SDLK_COMMA: return KeyCode::Comma;
-    case SDLK_PERIOD: return KeyCode::Period;
-    case SDLK_SLASH: return KeyCode::Slash;
-    case SDLK_BACKQUOTE: return KeyCode::BackQuote;
-    default: return KeyCode::None;
+    case SDLK_KP_0:
+      return KeyCode::Keypad0;
+    case SDLK_KP_1:
+      return KeyCode::Keypad1;
+    case SDLK_KP_2:
+      return KeyCode::Keypad2;
+    case SDLK_KP_3:
+      return KeyCode::Keypad3;
+    case SDLK_KP_4:
+      return KeyCode::Keypad4;
+    case SDLK_KP_5:
+      return KeyCode::Keypad5;
+    case SDLK_KP_6:
+      return KeyCode::Keypad6;
+    case SDLK_KP_7:
+      return KeyCode::Keypad7;
+    case SDLK_KP_8:
+      return KeyCode::Keypad8;
+    case SDLK_KP_9:
+      return KeyCode::Keypad9;
+    case SDLK_KP_PERIOD:
+      return KeyCode::KeypadPeriod;
+    case SDLK_KP_DIVIDE:
+      return KeyCode::KeypadDivide;
+    case SDLK_KP_MULTIPLY:
+      return KeyCode::KeypadMultiply;
+    case SDLK_KP_MINUS:
+      return KeyCode::KeypadMinus;
+    case SDLK_KP_PLUS:
+      return KeyCode::KeypadPlus;
+    case SDLK_KP_ENTER:
+      return KeyCode::KeypadEnter;
+    case SDLK_KP_EQUALS:
+      return KeyCode::KeypadEquals;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_INSERT:
+      return KeyCode::Insert;
+    case SDLK_HOME:
+      return KeyCode::Home;
+    case SDLK_END:
+      return KeyCode::End;
+    case SDLK_PAGEUP:
+      return KeyCode::PageUp;
+    case SDLK_PAGEDOWN:
+      return KeyCode::PageDown;
+    case SDLK_F13:
+      return KeyCode::F13;
+    case SDLK_F14:
+      return KeyCode::F14;
+    case SDLK_F15:
+      return KeyCode::F15;
+    case SDLK_NUMLOCKCLEAR:
+      return KeyCode::Numlock;
+    case SDLK_CAPSLOCK:
+      return KeyCode::CapsLock;
+    case SDLK_SCROLLLOCK:
+      return KeyCode::ScrollLock;
+    case SDLK_RSHIFT:
+      return KeyCode::RightShift;
+    case SDLK_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDLK_RCTRL:
+      return KeyCode::RightControl;
+    case SDLK_LCTRL:
+      return KeyCode::LeftControl;
+    case SDLK_RALT:
+      return KeyCode::RightAlt;
+    case SDLK_LALT:
+      return KeyCode::LeftAlt;
+    case SDLK_RGUI:
+      return KeyCode::RightCommand;
+    case SDLK_LGUI:
+      return KeyCode::LeftCommand;
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_CLEAR:
+      return KeyCode::Clear;
+    case SDLK_RETURN:
+      return KeyCode::Return;
+    case SDLK_PAUSE:
+      return KeyCode::Pause;
+    case SDLK_ESCAPE:
+      return KeyCode::Escape;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_PRINTSCREEN:
+      return KeyCode::Print;
+    case SDLK_MINUS:
+      return KeyCode::Minus;
+    case SDLK_EQUALS:
+      return KeyCode::Equals;
+    case SDLK_LEFTBRACKET:
+      return KeyCode::LeftBracket;
+    case SDLK_RIGHTBRACKET:
+      return KeyCode::RightBracket;
+    case SDLK_BACKSLASH:
+      return KeyCode::Backslash;
+    case SDLK_SEMICOLON:
+      return KeyCode::Semicolon;
+    case SDLK_QUOTE:
+      return KeyCode::Quote;
+    case SDLK_COMMA:
+      return KeyCode::Comma;
+    case SDLK_PERIOD:
+      return KeyCode::Period;
+    case SDLK_SLASH:
+      return KeyCode::Slash;
+    case SDLK_BACKQUOTE:
+      return KeyCode::BackQuote;
+    default:
+      return KeyCode::None;
   }
 }
 

@@ -16,14 +16,20 @@ AdService& AdService::instance() {
   return *slot();
 }
 
-void AdService::install(std::unique_ptr<AdService> service) { slot() = std::move(service); }
+void AdService::install(std::unique_ptr<AdService> service) {
+  slot() = std::move(service);
+}
 
 const char* adEventName(AdEvent event) {
   switch (event) {
-    case AdEvent::AdError: return "AdError";
-    case AdEvent::AdOpened: return "AdOpened";
-    case AdEvent::AdClosed: return "AdClosed";
-    case AdEvent::AdReward: return "AdReward";
+    case AdEvent::AdError:
+      return "AdError";
+    case AdEvent::AdOpened:
+      return "AdOpened";
+    case AdEvent::AdClosed:
+      return "AdClosed";
+    case AdEvent::AdReward:
+      return "AdReward";
   }
   return "Unknown";
 }

@@ -16,14 +16,22 @@ HouseAdConfig HouseAdConfig::fromEnvironment() {
   while (std::getline(items, item, ',')) {
     const auto eq = item.find('=');
     const std::string key = item.substr(0, eq);
-    const float value = eq == std::string::npos ? 0.0f : std::strtof(item.c_str() + eq + 1, nullptr);
-    if (key == "init-fail") config.initializationFails = true;
-    else if (key == "no-fill") config.rewardedNoFill = config.interstitialNoFill = true;
-    else if (key == "rewarded-no-fill") config.rewardedNoFill = true;
-    else if (key == "interstitial-no-fill") config.interstitialNoFill = true;
-    else if (key == "show-fail") config.showFails = true;
-    else if (key == "load-delay") config.loadDelay = value;
-    else if (key == "duration") config.adDuration = value;
+    const float value =
+        eq == std::string::npos ? 0.0f : std::strtof(item.c_str() + eq + 1, nullptr);
+    if (key == "init-fail")
+      config.initializationFails = true;
+    else if (key == "no-fill")
+      config.rewardedNoFill = config.interstitialNoFill = true;
+    else if (key == "rewarded-no-fill")
+      config.rewardedNoFill = true;
+    else if (key == "interstitial-no-fill")
+      config.interstitialNoFill = true;
+    else if (key == "show-fail")
+      config.showFails = true;
+    else if (key == "load-delay")
+      config.loadDelay = value;
+    else if (key == "duration")
+      config.adDuration = value;
   }
   return config;
 }
@@ -40,8 +48,8 @@ void HouseAdService::tick(float dt) {
       initPending_.reset();
       const bool fails = initializeCalls_ <= config_.failingInitializations ||
                          (config_.initializationFails && initializeCalls_ == 1);
-      AdServiceError error = fails ? AdServiceError{508, "house ads could not be set up"}
-                                   : AdServiceError{0, ""};
+      AdServiceError error =
+          fails ? AdServiceError{508, "house ads could not be set up"} : AdServiceError{0, ""};
       if (!fails && !initialized_) {
         initialized_ = true;
         loadTimer_ = config_.loadDelay;
@@ -68,7 +76,9 @@ void HouseAdService::tick(float dt) {
   }
 }
 
-std::optional<AdPanelState> HouseAdService::panel() const { return playing_; }
+std::optional<AdPanelState> HouseAdService::panel() const {
+  return playing_;
+}
 
 void HouseAdService::closePressed() {
   if (playing_ && playing_->canClose) finishShow();

@@ -1,7 +1,7 @@
 #pragma once
-// Built-in house ads: inventory that loads after a short delay, a full-screen panel with a countdown
-// and a close button. Without a window the panel closes on its own after its duration. Failures,
-// no-fill and load delays are injected through HouseAdConfig.
+// Built-in house ads: inventory that loads after a short delay, a full-screen panel with a
+// countdown and a close button. Without a window the panel closes on its own after its duration.
+// Failures, no-fill and load delays are injected through HouseAdConfig.
 
 #include <optional>
 
@@ -41,7 +41,9 @@ class HouseAdService : public AdService {
   void setCoppaUnderAge(bool underAge) override { coppa_ = underAge; }
   void setCcpaDoNotSell(bool doNotSell) override { ccpa_ = doNotSell; }
   void setInitializationHandler(InitHandler handler) override { initHandler_ = std::move(handler); }
-  void setInterstitialHandler(EventHandler handler) override { interstitialHandler_ = std::move(handler); }
+  void setInterstitialHandler(EventHandler handler) override {
+    interstitialHandler_ = std::move(handler);
+  }
   void setRewardedHandler(EventHandler handler) override { rewardedHandler_ = std::move(handler); }
   void initialize() override;
   bool isRewardedAdLoaded() const override { return rewardedLoaded_; }

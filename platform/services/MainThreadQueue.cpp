@@ -18,7 +18,8 @@ void MainThreadQueue::drain() {
     std::lock_guard lock(mutex_);
     batch.swap(tasks_);
   }
-  for (auto& task : batch) task();
+  for (auto& task : batch)
+    task();
 }
 
 size_t MainThreadQueue::size() const {

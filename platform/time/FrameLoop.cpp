@@ -34,7 +34,8 @@ void FrameLoop::frame(Scene& scene, float realDeltaSeconds) {
     ++steps;
     Time::deltaTime = Time::fixedDeltaTime;
     scene.runFixedUpdate();
-    for (SceneSystem* s : std::vector(scene.systems())) s->fixedStep(Time::fixedDeltaTime);
+    for (SceneSystem* s : std::vector(scene.systems()))
+      s->fixedStep(Time::fixedDeltaTime);
     scene.runPendingStarts();
   }
   if (steps == kMaxStepsPerFrame) accumulator_ = std::min(accumulator_, step);
@@ -42,9 +43,11 @@ void FrameLoop::frame(Scene& scene, float realDeltaSeconds) {
   Time::deltaTime = scaled;
   scene.runPendingStarts();
   scene.runUpdate();
-  for (SceneSystem* s : std::vector(scene.systems())) s->afterUpdate(scaled);
+  for (SceneSystem* s : std::vector(scene.systems()))
+    s->afterUpdate(scaled);
   scene.runLateUpdate();
-  for (SceneSystem* s : std::vector(scene.systems())) s->endOfFrame();
+  for (SceneSystem* s : std::vector(scene.systems()))
+    s->endOfFrame();
   scene.flushDestroyed();
 }
 

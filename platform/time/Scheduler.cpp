@@ -114,7 +114,8 @@ void Scheduler::afterUpdate(float) {
     }
     const SequenceWait& w = s.handle.promise().wait;
     const bool later = s.frame < Time::frameCount;
-    if ((w.kind == SequenceWait::Kind::Seconds && later && s.resumeAt <= Time::time + Time::kEpsilon) ||
+    if ((w.kind == SequenceWait::Kind::Seconds && later &&
+         s.resumeAt <= Time::time + Time::kEpsilon) ||
         (w.kind == SequenceWait::Kind::NextFrame && later)) {
       resume(s);
     }
@@ -137,9 +138,9 @@ void Scheduler::endOfFrame() {
       s->handle = {};
     }
   }
-  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
-                                  [](const auto& s) { return s->done; }),
-                   sequences_.end());
+  sequences_.erase(
+      std::remove_if(sequences_.begin(), sequences_.end(), [](const auto& s) { return s->done; }),
+      sequences_.end());
 }
 
 void invoke(Behaviour& owner, float delaySeconds, std::function<void()> action) {
@@ -152,7 +153,9 @@ void invokeRepeating(Behaviour& owner, float delaySeconds, float periodSeconds,
                                                     std::move(action));
 }
 
-void cancelInvokes(Behaviour& owner) { owner.scene().system<Scheduler>().cancelInvokes(owner); }
+void cancelInvokes(Behaviour& owner) {
+  owner.scene().system<Scheduler>().cancelInvokes(owner);
+}
 
 void startSequence(Behaviour& owner, Sequence sequence) {
   owner.scene().system<Scheduler>().start(owner, std::move(sequence));

@@ -1,7 +1,8 @@
 #pragma once
 // Timed sequences as C++20 coroutines:
 //   Sequence die() { dead = true; co_await endOfFrame(); scene().destroy(&gameObject()); }
-// A sequence runs at once up to its first wait, then resumes in game time; it dies with its behaviour.
+// A sequence runs at once up to its first wait, then resumes in game time; it dies with its
+// behaviour.
 
 #include <coroutine>
 #include <exception>
@@ -65,8 +66,12 @@ inline SequenceAwaiter wait(float seconds) {
   return {{SequenceWait::Kind::Seconds, seconds}};
 }
 /// Waits until the end of the current frame, after every update.
-inline SequenceAwaiter endOfFrame() { return {{SequenceWait::Kind::EndOfFrame, 0.0f}}; }
+inline SequenceAwaiter endOfFrame() {
+  return {{SequenceWait::Kind::EndOfFrame, 0.0f}};
+}
 /// Waits until the next frame's update phase.
-inline SequenceAwaiter nextFrame() { return {{SequenceWait::Kind::NextFrame, 0.0f}}; }
+inline SequenceAwaiter nextFrame() {
+  return {{SequenceWait::Kind::NextFrame, 0.0f}};
+}
 
 }  // namespace platform

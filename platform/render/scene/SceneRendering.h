@@ -51,7 +51,7 @@ class Light : public Behaviour {
 struct MaterialSlot {
   std::string shader = "Standard";  ///< "Standard" (lit) or "Unlit/UnlitAlphaWithFade"
   Color color{1.0f};
-  std::string texture;              ///< optional texture resource name
+  std::string texture;  ///< optional texture resource name
 
   template <class V>
   void visit(V& v) {
@@ -89,8 +89,8 @@ class RenderSettings : public Behaviour {
   Color skyTop{0.36f, 0.56f, 0.86f, 1.0f};
   Color skyHorizon{0.78f, 0.86f, 0.95f, 1.0f};
   Color fogColor{0.78f, 0.86f, 0.95f, 1.0f};
-  float fogStart = 80.0f;   ///< world units
-  float fogEnd = 400.0f;    ///< world units
+  float fogStart = 80.0f;  ///< world units
+  float fogEnd = 400.0f;   ///< world units
 
   template <class V>
   void visit(V& v) {
@@ -107,7 +107,8 @@ class RenderSettings : public Behaviour {
 class ModelOutline : public Behaviour {
  public:
   int color = 0;  ///< index into colors
-  std::vector<Color> colors{{1.0f, 0.15f, 0.1f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f}};
+  std::vector<Color> colors{
+      {1.0f, 0.15f, 0.1f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f}};
   float width = 0.05f;  ///< world units
 
   template <class V>

@@ -1,6 +1,6 @@
 #pragma once
-// A battle in a scene built in code: ground, walk area, camera, units from the real prefabs, stepped
-// with fixed frames.
+// A battle in a scene built in code: ground, walk area, camera, units from the real prefabs,
+// stepped with fixed frames.
 
 #include <string>
 
@@ -68,7 +68,8 @@ class BattleFixture {
   /// Runs frames of 1/60 s for `seconds` of real time.
   void simulate(float seconds) {
     const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
-    for (int i = 0; i < frames; ++i) loop.frame(scene, 1.0f / 60.0f);
+    for (int i = 0; i < frames; ++i)
+      loop.frame(scene, 1.0f / 60.0f);
   }
   /// Runs until `done()` or `maxSeconds`; returns the simulated seconds.
   template <class F>

@@ -69,7 +69,8 @@ TEST_F(LevelDataTest, BrokenAssetsNameTheField) {
       {R"({"gird": true})", ": gird: unknown field"},
       {R"({"levels": [{"gridSize": 1, "units": ["prefab:Ghost"], "scene": "Desert"}]})",
        ": levels: [0]: units: [0]: no prefab \"Ghost\""},
-      {R"({"levels": [{"gridSize": 1, "units": []}]})", ": levels: [0]: scene: a level needs a scene name"},
+      {R"({"levels": [{"gridSize": 1, "units": []}]})",
+       ": levels: [0]: scene: a level needs a scene name"},
       {R"({"snappingKey": "hyperspace"})", ": snappingKey: "},
   };
   for (const Case& c : cases) {
@@ -90,9 +91,10 @@ TEST_F(LevelDataTest, TroopBandsFollowTheProgressScene) {
     bool locked;
   };
   // progress level  troop  locked
-  const Case cases[] = {{0, 3, false}, {0, 4, true},  {1, 5, false}, {1, 6, true}, {2, 8, false},
+  const Case cases[] = {{0, 3, false}, {0, 4, true},   {1, 5, false}, {1, 6, true}, {2, 8, false},
                         {2, 9, true},  {3, 11, false}, {4, 11, false} /* campaign complete */};
-  for (const Case& c : cases) EXPECT_EQ(troopLocked(data, c.progress, c.troop), c.locked) << c.progress << "/" << c.troop;
+  for (const Case& c : cases)
+    EXPECT_EQ(troopLocked(data, c.progress, c.troop), c.locked) << c.progress << "/" << c.troop;
 }
 
 TEST_F(LevelDataTest, GetTroopsLevelsStoresZeroForMissingKeys) {

@@ -20,7 +20,8 @@ class Caller : public Behaviour {
     v("onClick", onClick);
   }
   void click() {
-    for (const auto& b : onClick) b.invoke();
+    for (const auto& b : onClick)
+      b.invoke();
   }
 };
 
@@ -85,19 +86,23 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedNamingFileObjectAndField) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "counter": "many"}]}]})",
        "broken.scene.json: object \"A\": Recorder.counter: expected an integer"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "friendObject": "Ghost"}]}]})",
-       "broken.scene.json: object \"A\": Recorder.friendObject: dangling reference \"Ghost\": no such object in this file"},
+       "broken.scene.json: object \"A\": Recorder.friendObject: dangling reference \"Ghost\": no "
+       "such object in this file"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Caller", "onClick": [{"target": "A", "call": "Nope.fly"}]}]}]})",
        "broken.scene.json: object \"A\": Caller.onClick: [0]: call: unknown component \"Nope\""},
       {R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}, {"type": "Caller", "onClick": [{"target": "A", "call": "Recorder.fly"}]}]}]})",
-       "broken.scene.json: object \"A\": Caller.onClick: [0]: call: unknown operation \"Recorder.fly\""},
+       "broken.scene.json: object \"A\": Caller.onClick: [0]: call: unknown operation "
+       "\"Recorder.fly\""},
       {R"({"objects": [{"name": "A", "colour": 1}]})",
        "broken.scene.json: object \"A\": colour: unknown object key"},
   };
-  for (const Case& c : cases) EXPECT_EQ(loadError(c.document), c.expected) << c.document;
+  for (const Case& c : cases)
+    EXPECT_EQ(loadError(c.document), c.expected) << c.document;
 }
 
 TEST_F(SceneFileTest, InvalidJsonNamesTheFile) {
-  SceneManager::instance().setLoader([](const std::string& name) { return SceneFile::loadScene(name); }, {});
+  SceneManager::instance().setLoader(
+      [](const std::string& name) { return SceneFile::loadScene(name); }, {});
   try {
     SceneFile::loadScene("DoesNotExist");
     FAIL();

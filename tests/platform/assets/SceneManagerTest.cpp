@@ -25,7 +25,8 @@ class Counter : public Behaviour {
 
 TEST(SceneManagerTest, LoadTakesEffectAtEndOfFrameAndStaticStateSurvives) {
   ComponentRegistry::instance().add<Counter>("Counter");
-  const Json first = Json::parse(R"({"objects": [{"name": "One", "components": [{"type": "Counter"}]}]})");
+  const Json first =
+      Json::parse(R"({"objects": [{"name": "One", "components": [{"type": "Counter"}]}]})");
   const Json second = Json::parse(R"({"objects": [{"name": "Two"}]})");
   SceneManager::instance().setLoader(
       [&](const std::string& name) {

@@ -44,9 +44,9 @@ TEST_F(LifecycleTest, LoadedObjectsAwakeBeforeAnyStartAndStartBeforeFirstUpdate)
   b.label = "b";
   scene.endLoading();
   frame();
-  const std::vector<std::string> expected = {"a.awake",  "b.awake",  "a.onEnable", "b.onEnable",
-                                             "a.start",  "b.start",  "a.update",   "b.update",
-                                             "a.lateUpdate", "b.lateUpdate"};
+  const std::vector<std::string> expected = {
+      "a.awake", "b.awake",  "a.onEnable", "b.onEnable",   "a.start",
+      "b.start", "a.update", "b.update",   "a.lateUpdate", "b.lateUpdate"};
   EXPECT_EQ(without(journal(), ".fixedUpdate"), expected);
 }
 
@@ -163,10 +163,12 @@ TEST_F(LifecycleTest, DelayedDestroyCountsGameTime) {
   auto& object = scene.createObject("A");
   Ref<GameObject> ref(&object);
   scene.destroy(&object, 1.0f);
-  for (int i = 0; i < 59; ++i) frame();
+  for (int i = 0; i < 59; ++i)
+    frame();
   EXPECT_TRUE(ref);
   Time::timeScale = 0.0f;
-  for (int i = 0; i < 120; ++i) frame();
+  for (int i = 0; i < 120; ++i)
+    frame();
   EXPECT_TRUE(ref) << "game time stands still at time scale 0";
   Time::timeScale = 1.0f;
   frame();
@@ -178,12 +180,14 @@ TEST_F(LifecycleTest, FixedStepsFollowGameTime) {
   auto& r = scene.createObject("A").addComponent<Recorder>();
   (void)r;
   journal().clear();
-  for (int i = 0; i < 60; ++i) frame();  // one second at 60 frames per second
+  for (int i = 0; i < 60; ++i)
+    frame();  // one second at 60 frames per second
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "r.fixedUpdate"), 50);
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "r.update"), 60);
   journal().clear();
   Time::timeScale = 0.0f;
-  for (int i = 0; i < 10; ++i) frame();
+  for (int i = 0; i < 10; ++i)
+    frame();
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "r.fixedUpdate"), 0);
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "r.update"), 10)
       << "update runs at time scale 0 too";

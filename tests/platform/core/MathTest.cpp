@@ -31,18 +31,17 @@ TEST(MathTest, EulerAnglesReadBackInZeroTo360) {
   };
   // in (degrees)            read back
   const Case cases[] = {
-      {{0, -90, 0}, {0, 270, 0}},
-      {{10, 20, 30}, {10, 20, 30}},
-      {{-10, 0, 0}, {350, 0, 0}},
-      {{0, 450, 0}, {0, 90, 0}},
-      {{0, 0, -45}, {0, 0, 315}},
+      {{0, -90, 0}, {0, 270, 0}}, {{10, 20, 30}, {10, 20, 30}}, {{-10, 0, 0}, {350, 0, 0}},
+      {{0, 450, 0}, {0, 90, 0}},  {{0, 0, -45}, {0, 0, 315}},
   };
-  for (const Case& c : cases) expectNear(eulerFromQuat(quatFromEuler(c.in)), c.out);
+  for (const Case& c : cases)
+    expectNear(eulerFromQuat(quatFromEuler(c.in)), c.out);
 }
 
 TEST(MathTest, RoundHalfToEven) {
   const std::pair<float, float> cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {3.7f, 4}};
-  for (auto [in, out] : cases) EXPECT_EQ(roundHalfEven(in), out) << in;
+  for (auto [in, out] : cases)
+    EXPECT_EQ(roundHalfEven(in), out) << in;
 }
 
 TEST(MathTest, ApproxEqualThreshold) {

@@ -59,7 +59,8 @@ TEST(QueryTest, ComponentQueriesSkipInactiveObjectsButIncludeDisabledComponents)
 TEST(QueryTest, PathsAndSiblingOrder) {
   Scene scene;
   GameObject& panel = scene.createObject("Panel");
-  for (int i = 0; i < 3; ++i) scene.createObject(std::to_string(i), &panel.transform());
+  for (int i = 0; i < 3; ++i)
+    scene.createObject(std::to_string(i), &panel.transform());
   GameObject& arrow = scene.createObject("Arrow", &panel.transform());
   arrow.transform().setSiblingIndex(0);
   EXPECT_EQ(panel.transform().child(0), &arrow.transform());

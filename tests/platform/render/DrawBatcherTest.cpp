@@ -108,8 +108,8 @@ TEST_F(DrawBatcherTest, OutlineShellsBatchByMeshApartFromTheLitPassAndNeverCast)
   }
   draws.push_back(drawAt(1, {0, 0, 12}));
   batcher.prepare(draws, resolveMesh, resolveTexture);
-  const auto cascades = computeShadowCascades(camera, 1.0f, settings, {0, -1, 0.2f},
-                                              batcher.casterBounds());
+  const auto cascades =
+      computeShadowCascades(camera, 1.0f, settings, {0, -1, 0.2f}, batcher.casterBounds());
   build(draws, cascades);
   EXPECT_EQ(slots(batcher.outline()), (std::vector<std::uint32_t>{1, 2}));
   EXPECT_EQ(batcher.outline()[0].instanceCount, 20u);

@@ -12,7 +12,8 @@ struct AdFixture {
     MainThreadQueue::instance().clear();
     ads.setInitializationHandler([this](bool ok, const AdServiceError&) { inits.push_back(ok); });
     ads.setRewardedHandler([this](AdEvent e, const AdServiceError&) { rewarded.push_back(e); });
-    ads.setInterstitialHandler([this](AdEvent e, const AdServiceError&) { interstitial.push_back(e); });
+    ads.setInterstitialHandler(
+        [this](AdEvent e, const AdServiceError&) { interstitial.push_back(e); });
   }
   // Advances real time in 0.1 s steps, draining between them as the frame loop does.
   void run(float seconds) {
@@ -42,7 +43,8 @@ TEST(HouseAdServiceTest, InitialisesLaterLoadsThenPlaysARewardedAd) {
   EXPECT_EQ(f.rewarded, std::vector<AdEvent>{AdEvent::AdOpened});
   ASSERT_TRUE(f.ads.panel());
   f.run(2.1f);
-  EXPECT_EQ(f.rewarded, (std::vector<AdEvent>{AdEvent::AdOpened, AdEvent::AdReward, AdEvent::AdClosed}));
+  EXPECT_EQ(f.rewarded,
+            (std::vector<AdEvent>{AdEvent::AdOpened, AdEvent::AdReward, AdEvent::AdClosed}));
   EXPECT_FALSE(f.ads.panel());
 }
 
@@ -52,7 +54,8 @@ TEST(HouseAdServiceTest, InjectedFailures) {
   failing.run(0.2f);
   failing.ads.initialize();
   failing.run(0.2f);
-  EXPECT_EQ(failing.inits, (std::vector<bool>{false, true})) << "a failed initialisation can be retried";
+  EXPECT_EQ(failing.inits, (std::vector<bool>{false, true}))
+      << "a failed initialisation can be retried";
 
   AdFixture noFill({.initializationDelay = 0.1f, .loadDelay = 0.1f, .rewardedNoFill = true});
   noFill.ads.initialize();
@@ -69,7 +72,8 @@ TEST(HouseAdServiceTest, InjectedFailures) {
 }
 
 TEST(HouseAdServiceTest, ManualCloseWaitsForTheCountdown) {
-  AdFixture f({.initializationDelay = 0.1f, .loadDelay = 0.1f, .adDuration = 1.0f, .autoClose = false});
+  AdFixture f(
+      {.initializationDelay = 0.1f, .loadDelay = 0.1f, .adDuration = 1.0f, .autoClose = false});
   f.ads.initialize();
   f.run(0.5f);
   f.ads.showInterstitialAd();

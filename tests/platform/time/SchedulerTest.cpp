@@ -29,7 +29,8 @@ class SchedulerTest : public ::testing::Test {
  protected:
   void SetUp() override { Time::reset(); }
   void run(int frames) {
-    for (int i = 0; i < frames; ++i) loop.frame(scene, 1.0f / 50.0f);
+    for (int i = 0; i < frames; ++i)
+      loop.frame(scene, 1.0f / 50.0f);
   }
   Scene scene;
   FrameLoop loop;
