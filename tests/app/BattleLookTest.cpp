@@ -15,6 +15,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "tests/app/PictureChecks.h"
 #include "tests/game/battle/BattleFixture.h"
+#include "tests/platform/render/SharedRenderer.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ constexpr glm::ivec2 kSize{960, 540};
 class BattleLookTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    RenderContextResult opened = RenderContext::openOffscreen(kSize);
-    if (!opened.context) {
-      *skipReason = opened.error;
-      return;
-    }
-    context = std::move(opened.context);
-    renderer = std::make_unique<Renderer>(*context);
-    if (!renderer->ready()) *skipReason = "the renderer's shaders did not build (see the log)";
+    testing_support::openSharedRenderer(kSize, context, renderer, *skipReason);
   }
   static void TearDownTestSuite() {
     renderer.reset();

@@ -11,6 +11,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "tests/app/PictureChecks.h"
 #include "tests/game/camera/SettingsMenuFixture.h"
+#include "tests/platform/render/SharedRenderer.h"
 
 using namespace camera_test;
 
@@ -51,14 +52,7 @@ struct Look {
 class SettingsLookTest : public SettingsMenuFixture {
  protected:
   static void SetUpTestSuite() {
-    RenderContextResult opened = RenderContext::openOffscreen(kSize);
-    if (!opened.context) {
-      *skipReason = opened.error;
-      return;
-    }
-    context = std::move(opened.context);
-    renderer = std::make_unique<Renderer>(*context);
-    if (!renderer->ready()) *skipReason = "the renderer's shaders did not build (see the log)";
+    testing_support::openSharedRenderer(kSize, context, renderer, *skipReason);
   }
   static void TearDownTestSuite() {
     renderer.reset();

@@ -6,6 +6,7 @@
 
 #include "platform/render/CameraMath.h"
 #include "tests/platform/render/RenderScenes.h"
+#include "tests/platform/render/SharedRenderer.h"
 
 namespace platform {
 namespace {
@@ -38,14 +39,7 @@ RenderFrame plainFrame(glm::vec4 background = {0, 0, 0, 1}) {
 class RendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    RenderContextResult opened = RenderContext::openOffscreen(kSize);
-    if (!opened.context) {
-      *skipReason = opened.error;
-      return;
-    }
-    context = std::move(opened.context);
-    renderer = std::make_unique<Renderer>(*context);
-    if (!renderer->ready()) *skipReason = "the renderer's shaders did not build (see the log)";
+    testing_support::openSharedRenderer(kSize, context, renderer, *skipReason);
   }
   static void TearDownTestSuite() {
     renderer.reset();

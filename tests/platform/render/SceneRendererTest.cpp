@@ -13,6 +13,7 @@
 #include "platform/render/scene/SceneRendering.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
+#include "tests/platform/render/SharedRenderer.h"
 
 namespace platform {
 namespace {
@@ -22,13 +23,7 @@ constexpr glm::ivec2 kSize{320, 180};
 class SceneRendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    RenderContextResult opened = RenderContext::openOffscreen(kSize);
-    if (!opened.context) {
-      *skipReason = opened.error;
-      return;
-    }
-    context = std::move(opened.context);
-    renderer = std::make_unique<Renderer>(*context);
+    testing_support::openSharedRenderer(kSize, context, renderer, *skipReason);
   }
   static void TearDownTestSuite() {
     renderer.reset();
