@@ -5,8 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
 
@@ -29,6 +34,40 @@ inline void keep(const Image& image, const std::string& name) {
   if (dir == nullptr || *dir == '\0') return;
   std::filesystem::create_directories(dir);
   (void)platform::savePng(image, std::filesystem::path(dir) / (name + ".png"));
+}
+
+/// One run of the game executable, offscreen, through recorded input.
+struct GameRun {
+  std::string executable;           ///< path of the ironfield binary
+  std::filesystem::path input;      ///< the recorded input to replay
+  int frames = 0;                   ///< frames to run
+  std::filesystem::path dataDir;    ///< progress store the run opens
+  std::filesystem::path shot;       ///< where the screenshot goes
+  std::filesystem::path log;        ///< the run's output
+  std::filesystem::path dump = {};  ///< the scene dump at the end, when set
+};
+
+/// Runs the game and loads its screenshot (kept under `name`, see keep()); a failed run or a
+/// missing picture is a test failure that shows the run's output.
+inline Image playOffscreen(const GameRun& run, const std::string& name) {
+  std::string command = "SDL_AUDIODRIVER=dummy '" + run.executable + "' --offscreen --replay '" +
+                        run.input.string() + "' --frames " + std::to_string(run.frames) +
+                        " --data-dir '" + run.dataDir.string() + "' --screenshot '" +
+                        run.shot.string() + "'";
+  if (!run.dump.empty()) command += " --dump-scene '" + run.dump.string() + "'";
+  command += " > '" + run.log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream log(run.log);
+  const std::string output((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_EQ(status, 0) << output;
+  std::string error;
+  std::optional<Image> image = platform::loadImage(run.shot, &error);
+  if (!image) {
+    ADD_FAILURE() << "no screenshot: " << error << "\n" << output;
+    return {};
+  }
+  keep(*image, name);
+  return *image;
 }
 
 /// The unit colours of the two sides, as lit on screen: clearly blue, clearly red.

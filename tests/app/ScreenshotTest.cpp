@@ -125,24 +125,9 @@ class ScreenshotTest : public ::testing::Test {
     dump_ = dir_ / (name + ".json");
     const fs::path script = dir_ / "input.txt";
     std::ofstream(script) << input;
-    const fs::path shot = dir_ / (name + ".png");
-    const std::string command =
-        std::string("SDL_AUDIODRIVER=dummy '") + IRONFIELD_GAME_EXE + "' --offscreen --replay '" +
-        script.string() + "' --frames " + std::to_string(frames) + " --data-dir '" +
-        (dir_ / "data").string() + "' --screenshot '" + shot.string() + "' --dump-scene '" +
-        dump_.string() + "' > '" + (dir_ / "log.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream log(dir_ / "log.txt");
-    const std::string output((std::istreambuf_iterator<char>(log)), {});
-    EXPECT_EQ(status, 0) << output;
-    std::string error;
-    std::optional<Image> image = platform::loadImage(shot, &error);
-    if (!image) {
-      ADD_FAILURE() << "no screenshot: " << error << "\n" << output;
-      return {};
-    }
-    pictures::keep(*image, name);
-    return *image;
+    return pictures::playOffscreen({IRONFIELD_GAME_EXE, script, frames, dir_ / "data",
+                                    dir_ / (name + ".png"), dir_ / "log.txt", dump_},
+                                   name);
   }
 
   // What every picture of the level needs: variety, sky above the far edge, ground below, the

@@ -52,25 +52,10 @@ class MenuScreenshotTest : public ::testing::Test {
   Image play(const std::string& input, int frames, const std::string& name) {
     const fs::path script = dir_ / "input.txt";
     std::ofstream(script) << input;
-    const fs::path shot = dir_ / (name + ".png");
     const fs::path data = dir_ / name;
     fs::copy(dir_ / "data", data, fs::copy_options::recursive);
-    const std::string command =
-        std::string("SDL_AUDIODRIVER=dummy '") + IRONFIELD_GAME_EXE + "' --offscreen --replay '" +
-        script.string() + "' --frames " + std::to_string(frames) + " --data-dir '" + data.string() +
-        "' --screenshot '" + shot.string() + "' > '" + (dir_ / "log.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream log(dir_ / "log.txt");
-    const std::string output((std::istreambuf_iterator<char>(log)), {});
-    EXPECT_EQ(status, 0) << output;
-    std::string error;
-    std::optional<Image> image = platform::loadImage(shot, &error);
-    if (!image) {
-      ADD_FAILURE() << "no screenshot: " << error << "\n" << output;
-      return {};
-    }
-    pictures::keep(*image, name);
-    return *image;
+    return pictures::playOffscreen(
+        {IRONFIELD_GAME_EXE, script, frames, data, dir_ / (name + ".png"), dir_ / "log.txt"}, name);
   }
 
   fs::path dir_;
