@@ -20,6 +20,19 @@ struct WalkState {
   int sortingOrder = 0;
   float alpha = 1.0f;
   bool blocksRaycasts = true;
+
+  // Folds in the enabled canvas groups on `object`.
+  void applyGroups(const GameObject& object) {
+    for (const CanvasGroup* group : object.getComponents<CanvasGroup>()) {
+      if (!group->enabled()) continue;
+      if (group->ignoreParentGroups) {
+        alpha = 1.0f;
+        blocksRaycasts = true;
+      }
+      alpha *= group->alpha;
+      blocksRaycasts = blocksRaycasts && group->blocksRaycasts;
+    }
+  }
 };
 
 // Tint of the control whose target this graphic is, looked for on its object and above.
@@ -39,15 +52,7 @@ void walk(const GameObject& object, WalkState state, std::vector<UiDrawItem>& ou
     if (!state.underCanvas || canvas->overrideSorting) state.sortingOrder = canvas->sortingOrder;
     state.underCanvas = true;
   }
-  for (const CanvasGroup* group : object.getComponents<CanvasGroup>()) {
-    if (!group->enabled()) continue;
-    if (group->ignoreParentGroups) {
-      state.alpha = 1.0f;
-      state.blocksRaycasts = true;
-    }
-    state.alpha *= group->alpha;
-    state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
-  }
+  state.applyGroups(object);
   if (state.underCanvas) {
     for (Graphic* graphic : object.getComponents<Graphic>()) {
       if (!graphic->enabled()) continue;
@@ -150,17 +155,8 @@ WalkState stateAbove(const GameObject& object) {
   for (const Transform* t = object.transform().parent(); t; t = t->parent())
     above.push_back(&t->gameObject());
   WalkState state;
-  for (auto it = above.rbegin(); it != above.rend(); ++it) {
-    for (const CanvasGroup* group : (*it)->getComponents<CanvasGroup>()) {
-      if (!group->enabled()) continue;
-      if (group->ignoreParentGroups) {
-        state.alpha = 1.0f;
-        state.blocksRaycasts = true;
-      }
-      state.alpha *= group->alpha;
-      state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
-    }
-  }
+  for (auto it = above.rbegin(); it != above.rend(); ++it)
+    state.applyGroups(**it);
   return state;
 }
 
