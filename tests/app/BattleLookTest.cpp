@@ -24,18 +24,11 @@ using testing_support::BattleFixture;
 
 constexpr glm::ivec2 kSize{960, 540};
 
-class BattleLookTest : public ::testing::Test {
+class BattleLookTest
+    : public testing_support::WithSharedRenderer<::testing::Test, kSize.x, kSize.y> {
  protected:
-  static void SetUpTestSuite() {
-    testing_support::openSharedRenderer(kSize, context, renderer, *skipReason);
-  }
-  static void TearDownTestSuite() {
-    renderer.reset();
-    context.reset();
-  }
   void SetUp() override {
-    if (!renderer || !renderer->ready())
-      GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << *skipReason;
+    if (!haveRenderer()) GTEST_SKIP() << skipMessage();
     Input::instance().setScreenSize(kSize.x, kSize.y);
   }
 
@@ -53,10 +46,6 @@ class BattleLookTest : public ::testing::Test {
     pictures::keep(image, name);
     return image;
   }
-
-  static inline std::unique_ptr<RenderContext> context;
-  static inline std::unique_ptr<Renderer> renderer;
-  static inline std::unique_ptr<std::string> skipReason = std::make_unique<std::string>();
 };
 
 TEST_F(BattleLookTest, CloseFightShowsBothSidesHealthBarsDustAndArrows) {

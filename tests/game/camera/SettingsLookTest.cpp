@@ -49,19 +49,12 @@ struct Look {
   RendererSettings drawnWith;
 };
 
-class SettingsLookTest : public SettingsMenuFixture {
+class SettingsLookTest
+    : public testing_support::WithSharedRenderer<SettingsMenuFixture, kSize.x, kSize.y> {
  protected:
-  static void SetUpTestSuite() {
-    testing_support::openSharedRenderer(kSize, context, renderer, *skipReason);
-  }
-  static void TearDownTestSuite() {
-    renderer.reset();
-    context.reset();
-  }
   void SetUp() override {
     SettingsMenuFixture::SetUp();
-    if (!renderer || !renderer->ready())
-      GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << *skipReason;
+    if (!haveRenderer()) GTEST_SKIP() << skipMessage();
     renderer->setSettings(RendererSettings{});
     load(kFieldScene);
     frames(60);  // the menu's first start, and a second of sparks
@@ -109,10 +102,6 @@ class SettingsLookTest : public SettingsMenuFixture {
     choose(kGeneral + "Quality", level);
     closeMenu();
   }
-
-  static inline std::unique_ptr<RenderContext> context;
-  static inline std::unique_ptr<Renderer> renderer;
-  static inline std::unique_ptr<std::string> skipReason = std::make_unique<std::string>();
 };
 
 TEST_F(SettingsLookTest, QualityLevelsChangeShadowsAndSparksDrawnAndKeepThePlayersChoices) {

@@ -36,18 +36,11 @@ RenderFrame plainFrame(glm::vec4 background = {0, 0, 0, 1}) {
 }
 
 // One GL context and renderer for the whole suite: contexts are slow to make on llvmpipe.
-class RendererTest : public ::testing::Test {
+class RendererTest : public testing_support::WithSharedRenderer<::testing::Test, kSize.x, kSize.y> {
  protected:
-  static void SetUpTestSuite() {
-    testing_support::openSharedRenderer(kSize, context, renderer, *skipReason);
-  }
-  static void TearDownTestSuite() {
-    renderer.reset();
-    context.reset();
-  }
   void SetUp() override {
-    if (!renderer || !renderer->ready()) {
-      GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << *skipReason
+    if (!haveRenderer()) {
+      GTEST_SKIP() << skipMessage()
                    << " (these tests need Mesa's llvmpipe or a GPU; SDL_VIDEODRIVER=offscreen)";
     }
     renderer->setSettings(RendererSettings{});
@@ -62,10 +55,6 @@ class RendererTest : public ::testing::Test {
     EXPECT_TRUE(p.has_value());
     return p ? glm::ivec2(glm::floor(glm::vec2(*p))) : glm::ivec2(0);
   }
-
-  static inline std::unique_ptr<RenderContext> context;
-  static inline std::unique_ptr<Renderer> renderer;
-  static inline std::unique_ptr<std::string> skipReason = std::make_unique<std::string>();
 };
 
 // Ground, red and blue cubes

@@ -20,17 +20,11 @@ namespace {
 
 constexpr glm::ivec2 kSize{320, 180};
 
-class SceneRendererTest : public ::testing::Test {
+class SceneRendererTest
+    : public testing_support::WithSharedRenderer<::testing::Test, kSize.x, kSize.y> {
  protected:
-  static void SetUpTestSuite() {
-    testing_support::openSharedRenderer(kSize, context, renderer, *skipReason);
-  }
-  static void TearDownTestSuite() {
-    renderer.reset();
-    context.reset();
-  }
   void SetUp() override {
-    if (!renderer) GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << *skipReason;
+    if (!haveRenderer()) GTEST_SKIP() << skipMessage();
     GameObject& camera = scene.createObject("Main Camera");
     camera.setTag("MainCamera");
     camera.transform().localPosition = {0.0f, 3.0f, -10.0f};
@@ -45,9 +39,6 @@ class SceneRendererTest : public ::testing::Test {
   }
 
   static constexpr int kHiddenLayer = 9;
-  static inline std::unique_ptr<RenderContext> context;
-  static inline std::unique_ptr<Renderer> renderer;
-  static inline std::unique_ptr<std::string> skipReason = std::make_unique<std::string>();
   Scene scene{"Scene renderer test"};
 };
 

@@ -26,4 +26,24 @@ inline void openSharedRenderer(glm::ivec2 size, std::unique_ptr<platform::Render
   if (!renderer->ready()) skipReason = "the renderer's shaders did not build (see the log)";
 }
 
+/// A test fixture `Base` whose suite shares one offscreen renderer of `Width` × `Height`; each case
+/// starts with `if (!haveRenderer()) GTEST_SKIP() << skipMessage();`.
+template <class Base, int Width, int Height>
+class WithSharedRenderer : public Base {
+ protected:
+  static void SetUpTestSuite() {
+    openSharedRenderer({Width, Height}, context, renderer, *skipReason);
+  }
+  static void TearDownTestSuite() {
+    renderer.reset();
+    context.reset();
+  }
+  static bool haveRenderer() { return renderer && renderer->ready(); }
+  static std::string skipMessage() { return "no offscreen OpenGL 3.3 context: " + *skipReason; }
+
+  static inline std::unique_ptr<platform::RenderContext> context;
+  static inline std::unique_ptr<platform::Renderer> renderer;
+  static inline std::unique_ptr<std::string> skipReason = std::make_unique<std::string>();
+};
+
 }  // namespace testing_support
