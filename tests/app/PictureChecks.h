@@ -12,6 +12,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <glm/glm.hpp>
 
@@ -34,6 +35,18 @@ inline void keep(const Image& image, const std::string& name) {
   if (dir == nullptr || *dir == '\0') return;
   std::filesystem::create_directories(dir);
   (void)platform::savePng(image, std::filesystem::path(dir) / (name + ".png"));
+}
+
+/// An empty scratch folder for the running test case, holding an empty "data" folder for the game's
+/// progress store. Named per process too: other builds of the game may run the same test at once.
+inline std::filesystem::path freshScratchFolder(const std::string& prefix) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) /
+      (prefix + std::to_string(getpid()) + "-" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "data");
+  return dir;
 }
 
 /// One run of the game executable, offscreen, through recorded input.

@@ -12,8 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "tests/app/PictureChecks.h"
 
 namespace {
@@ -110,12 +108,7 @@ std::string recording(int battleFrame, int zoomNotches) {
 class ScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Per process too: other builds of the game may run the same test at the same time.
-    dir_ = fs::path(::testing::TempDir()) /
-           ("ironfield-shots-" + std::to_string(getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
+    dir_ = pictures::freshScratchFolder("ironfield-shots-");
     colours_ = readSceneColours(kLevel);
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -2,7 +2,6 @@
 // input: the chosen troop's 3D preview in its panel, and the level-up effect on it after a buy.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,14 +29,7 @@ bool isEffectGold(glm::vec3 c) {
 
 class MenuScreenshotTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Per process too: other builds of the game may run the same test at the same time.
-    dir_ = fs::path(::testing::TempDir()) /
-           ("ironfield-menu-" + std::to_string(getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-  }
+  void SetUp() override { dir_ = pictures::freshScratchFolder("ironfield-menu-"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   // Stores `gems` in the progress the game will open.
