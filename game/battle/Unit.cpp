@@ -6,6 +6,7 @@
 #include "game/battle/OpponentIndex.h"
 #include "game/battle/WalkArea.h"
 #include "game/data/StoreKeys.h"
+#include "game/data/StoredValues.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -191,9 +192,7 @@ platform::Sequence Unit::dying() {
     scene().instantiate(*body, transform().position(), transform().rotation());
   co_await platform::endOfFrame();
   scene().destroy(&gameObject());
-  auto& store = platform::PrefsStore::instance();
-  const std::string key = StoreKeys::killedBy(attackTag);
-  store.setInt(key, store.hasKey(key) ? store.getInt(key) + 1 : 1);
+  addToStoredInt(platform::PrefsStore::instance(), StoreKeys::killedBy(attackTag), 1);
 }
 
 void Unit::changeMaterialDamage() {

@@ -5,6 +5,7 @@
 #include "game/camera/CamController.h"
 #include "game/camera/PlacementControllers.h"
 #include "game/data/StoreKeys.h"
+#include "game/data/StoredValues.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -60,8 +61,8 @@ void CamJoystick::start() {
 
 void CamJoystick::getPlayerSettings() {
   const platform::PrefsStore& store = platform::PrefsStore::instance();
-  sensitivity = 2.0f * store.getFloat(StoreKeys::kCamMoveSpeed);
-  rotateSpeed = store.getFloat(StoreKeys::kCamMouseSensitivity) / 100.0f * 0.5f;
+  sensitivity = 2.0f * readStoredFloat(store, StoreKeys::kCamMoveSpeed);
+  rotateSpeed = readStoredFloat(store, StoreKeys::kCamMouseSensitivity) / 100.0f * 0.5f;
 }
 
 void CamJoystick::onPointerDown(const platform::ui::PointerEvent& event) {

@@ -4,6 +4,7 @@
 
 #include "game/camera/CamController.h"
 #include "game/data/StoreKeys.h"
+#include "game/data/StoredValues.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -103,28 +104,28 @@ void Settings::start() {
   if (deleteStoredPrefs) {
     store().deleteAll();
     initializeSettings();
-  } else if (store().getFloat(keys::kCamMoveSpeed) == 0.0f) {
+  } else if (readStoredFloat(store(), keys::kCamMoveSpeed) == 0.0f) {
     // Nothing stored yet (or a move speed of 0): the controls' positions become the settings.
     initializeSettings();
   }
 
   for (const CameraSetting& setting : kCameraSettings) {
-    *setting.value = store().getFloat(setting.key);
+    *setting.value = readStoredFloat(store(), setting.key);
     showOnSlider(this->*setting.slider, *setting.value);
   }
 
-  const int quality = store().getInt(keys::kQualityLevel);
+  const int quality = readStoredInt(store(), keys::kQualityLevel);
   engine().setLevel(quality);
   showOnDropdown(qualityDropdown, quality);
 
   // The level's values give way to the player's own choices.
   applyStoredGraphics();
 
-  const float brightness = store().getFloat(keys::kAmbientLight);
+  const float brightness = readStoredFloat(store(), keys::kAmbientLight);
   applyAmbient(brightness);
   showOnSlider(brightnessSlider, brightness);
 
-  const float volume = store().getFloat(keys::kVolume);
+  const float volume = readStoredFloat(store(), keys::kVolume);
   platform::Audio::setMasterVolume(volume);
   showOnSlider(volumeSlider, volume);
 
@@ -173,35 +174,35 @@ void Settings::initializeSettings() {
 }
 
 void Settings::applyStoredGraphics() {
-  const int blendWeights = store().getInt(keys::kBlendWeights);
+  const int blendWeights = readStoredInt(store(), keys::kBlendWeights);
   applyBlendWeights(blendWeights);
   showOnDropdown(blendWeightsDropdown, blendWeights);
 
-  const int samples = store().getInt(keys::kAntiAliasing);
+  const int samples = readStoredInt(store(), keys::kAntiAliasing);
   applySampleCount(samples);
   if (const auto index = antiAliasingIndex(samples)) showOnDropdown(antiAliasingDropdown, *index);
 
-  const int vsync = store().getInt(keys::kVsync);
+  const int vsync = readStoredInt(store(), keys::kVsync);
   engine().vsync = vsync;
   showOnDropdown(VsyncDropdown, vsync);
 
-  const int textureQuality = store().getInt(keys::kTextureQuality);
+  const int textureQuality = readStoredInt(store(), keys::kTextureQuality);
   engine().textureReduction = textureQuality;
   showOnDropdown(textureQualityDropdown, textureQuality);
 
-  const int anisotropic = store().getInt(keys::kAnisotropicFiltering);
+  const int anisotropic = readStoredInt(store(), keys::kAnisotropicFiltering);
   applyAnisotropicFiltering(anisotropic);
   showOnDropdown(anisotropicFilteringDropdown, anisotropic);
 
-  const int shadowDistance = store().getInt(keys::kShadowDistance);
+  const int shadowDistance = readStoredInt(store(), keys::kShadowDistance);
   engine().shadowDistance = static_cast<float>(shadowDistance);
   showOnSlider(shadowDistanceSlider, static_cast<float>(shadowDistance));
 
-  const int cascades = store().getInt(keys::kShadowCascades);
+  const int cascades = readStoredInt(store(), keys::kShadowCascades);
   engine().shadowCascades = 2 * cascades;
   showOnDropdown(shadowCascadesDropdown, cascades);
 
-  const int projection = store().getInt(keys::kShadowProjection);
+  const int projection = readStoredInt(store(), keys::kShadowProjection);
   applyShadowProjection(projection);
   showOnDropdown(shadowProjectionDropdown, projection);
 }
@@ -216,7 +217,7 @@ void Settings::SetQuality(int qualityLevel) {
 void Settings::AntiAliasing(int antiAliasingOptions) {
   if (antiAliasingOptions >= 0 && antiAliasingOptions < 4)
     store().setInt(keys::kAntiAliasing, kSampleCounts[antiAliasingOptions]);
-  applySampleCount(store().getInt(keys::kAntiAliasing));
+  applySampleCount(readStoredInt(store(), keys::kAntiAliasing));
 }
 
 void Settings::VSync(int vsync) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "game/data/StoreKeys.h"
+#include "game/data/StoredValues.h"
 #include "platform/assets/Resources.h"
 #include "platform/store/PrefsStore.h"
 
@@ -85,7 +86,7 @@ void GetTroopsLevels(std::vector<Troop>& troops) {
   for (size_t i = 0; i < troops.size(); ++i) {
     const std::string key = StoreKeys::unitLevel(static_cast<int>(i));
     if (store.hasKey(key)) {
-      troops[i].level = store.getInt(key);
+      troops[i].level = readStoredInt(store, key);
     } else {
       store.setInt(key, 0);
       troops[i].level = 0;

@@ -1,6 +1,8 @@
 #include "game/menu/Menu.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 
 #include <spdlog/spdlog.h>
@@ -10,6 +12,7 @@
 #include "game/data/CrossSceneInformation.h"
 #include "game/data/LevelScaling.h"
 #include "game/data/StoreKeys.h"
+#include "game/data/StoredValues.h"
 #include "game/menu/MenuSeams.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/PlayerGems.h"
@@ -282,7 +285,7 @@ platform::Sequence Menu::openHowToPlay() {
 // ---- Level pages -------------------------------------------------------------------------------
 
 int Menu::progressLevel() {
-  return store().getInt(StoreKeys::kLevel);
+  return readStoredInt(store(), StoreKeys::kLevel);
 }
 
 void Menu::addLevels() {
@@ -396,7 +399,10 @@ bool Menu::troopIsLocked(int index) const {
 
 int Menu::levelUpPrice(int index) const {
   if (index < 0 || index >= static_cast<int>(troops.size())) return 0;
-  return costLevelUpStart * (troops[static_cast<size_t>(index)].level + 1);
+  // Saturates: a price past the int range is one nobody can pay.
+  const long long price =
+      static_cast<long long>(costLevelUpStart) * (troops[static_cast<size_t>(index)].level + 1);
+  return static_cast<int>(std::clamp<long long>(price, 0, std::numeric_limits<int>::max()));
 }
 
 platform::Sequence Menu::addCharacterButtons() {
@@ -517,20 +523,25 @@ void Menu::disableBuyLevelUp() {
 
 void Menu::checkGemsForbuyLevels() {
   if (platform::ui::Button* buy = buyLevelButton.get())
-    buy->interactable = store().getInt(StoreKeys::kPlayerGems) >= levelUpPrice(indexTroopSelected);
+    buy->interactable =
+        readStoredInt(store(), StoreKeys::kPlayerGems) >= levelUpPrice(indexTroopSelected);
 }
 
 void Menu::buyTroopSelectedLevelUP() {
   const int s = indexTroopSelected;
   if (s < 0 || s >= static_cast<int>(troops.size())) return;
-  const int gems = store().getInt(StoreKeys::kPlayerGems);
+  const int gems = readStoredInt(store(), StoreKeys::kPlayerGems);
   const int price = levelUpPrice(s);
-  if (gems < price) return;
-  store().setInt(StoreKeys::kPlayerGems, gems - price);
-  GetPlayerGems();
   Troop& troop = troops[static_cast<size_t>(s)];
-  troop.level += 1;
-  store().setInt(StoreKeys::unitLevel(s), troop.level);
+  if (gems < price || troop.level >= kMaxTroopLevel) return;
+  {
+    // The price and the level it buys are one event: saved together or not at all.
+    platform::PrefsStore::Batch purchase(store());
+    store().setInt(StoreKeys::kPlayerGems, gems - price);
+    troop.level += 1;
+    store().setInt(StoreKeys::unitLevel(s), troop.level);
+  }
+  GetPlayerGems();
   if (GameObject* button = troop.button.get()) {
     if (Text* levelText = nthInHierarchy<Text>(*button, 0))
       levelText->text = "L." + std::to_string(troop.level);
@@ -563,8 +574,8 @@ void Menu::GetPlayerInfo() {
   Text* target = panel ? nthInHierarchy<Text>(*panel, 2) : nullptr;
   if (!target) return;
   target->text = MenuText::playerInformation(armyLevel, health, attack,
-                                             store().getInt(StoreKeys::kKilledByKnight),
-                                             store().getInt(StoreKeys::kKilledByEnemy));
+                                             readStoredInt(store(), StoreKeys::kKilledByKnight),
+                                             readStoredInt(store(), StoreKeys::kKilledByEnemy));
 }
 
 float Menu::calculatePowerwitLevel(float Power, int Level) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/data/StoreKeys.h"
+#include "game/data/StoredValues.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/time/Scheduler.h"
 
@@ -12,7 +13,7 @@ void showPlayerGems(platform::ui::Text* text) {
   platform::PrefsStore& store = platform::PrefsStore::instance();
   int gems = 0;
   if (store.hasKey(StoreKeys::kPlayerGems)) {
-    gems = store.getInt(StoreKeys::kPlayerGems);
+    gems = readStoredInt(store, StoreKeys::kPlayerGems);
   } else {
     store.setInt(StoreKeys::kPlayerGems, 0);
   }

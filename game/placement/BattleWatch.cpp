@@ -6,6 +6,7 @@
 
 #include "game/battle/Unit.h"
 #include "game/data/StoreKeys.h"
+#include "game/data/StoredValues.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -55,8 +56,8 @@ int BattleWatch::drawReward(int upperBound) {
 
 bool BattleWatch::unlockNextLevel(int levelIndex) {
   auto& store = platform::PrefsStore::instance();
-  const int progress = store.getInt(StoreKeys::kLevel);
-  if (progress > levelIndex) return false;
+  const int progress = readStoredInt(store, StoreKeys::kLevel);
+  if (progress > levelIndex || progress >= kMaxProgressLevel) return false;
   store.setInt(StoreKeys::kLevel, progress + 1);
   return true;
 }

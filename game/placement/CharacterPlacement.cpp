@@ -9,6 +9,7 @@
 #include "game/data/CrossSceneInformation.h"
 #include "game/data/LevelScaling.h"
 #include "game/data/StoreKeys.h"
+#include "game/data/StoredValues.h"
 #include "game/placement/BattleOutcome.h"
 #include "game/placement/BattleWatch.h"
 #include "game/placement/DemoCharacter.h"
@@ -387,7 +388,7 @@ platform::Sequence CharacterPlacement::addCharacterButtons() {
   for (int i = 0; i < count; ++i) {
     const GameObject* buttonTemplate = button.get();
     if (buttonTemplate && characterPanel) {
-      const int progress = platform::PrefsStore::instance().getInt(StoreKeys::kLevel);
+      const int progress = readStoredInt(platform::PrefsStore::instance(), StoreKeys::kLevel);
       Troop& troop = troops[static_cast<size_t>(i)];
       GameObject& made = TroopPanel::makeButton(
           scene(), *buttonTemplate, characterPanel->transform(), i, troop,
@@ -510,6 +511,8 @@ void CharacterPlacement::winGame() {
   if (platform::ui::Text* text = gemsTextReward.get())
     text->text = "+" + std::to_string(gemsReward);
   if (platform::Animator* panel = endPanel.get()) panel->setTrigger("victory");
+  // The unlock and its gems are one event: saved together or not at all.
+  platform::PrefsStore::Batch victory(platform::PrefsStore::instance());
   BattleWatch::unlockNextLevel(CrossSceneInformation::levelToLoad);
   addGems();
 }

@@ -4,6 +4,7 @@
 
 #include "game/data/CrossSceneInformation.h"
 #include "game/data/StoreKeys.h"
+#include "game/data/StoredValues.h"
 #include "platform/core/GameObject.h"
 #include "platform/store/PrefsStore.h"
 
@@ -44,8 +45,7 @@ void AdFlow::whatchRewarded() {
 }
 
 void AdFlow::addGems(int amount) {
-  auto& store = platform::PrefsStore::instance();
-  store.setInt(StoreKeys::kPlayerGems, store.getInt(StoreKeys::kPlayerGems) + amount);
+  addToStoredInt(platform::PrefsStore::instance(), StoreKeys::kPlayerGems, amount);
 }
 
 AdService::EventHandler AdFlow::rewardedHandler(std::function<void()> payReward) {

@@ -1,5 +1,6 @@
 #include "platform/store/PrefsStore.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -53,11 +55,17 @@ class CapturedLog {
     auto& sinks = spdlog::default_logger()->sinks();
     std::erase(sinks, sink_);
   }
-  int errors() const {
+  int errors() const { return count(spdlog::level::err); }
+  int count(spdlog::level::level_enum level) const {
     int count = 0;
     for (const auto& line : sink_->last_raw())
-      count += line.level == spdlog::level::err;
+      count += line.level == level;
     return count;
+  }
+  bool mentions(std::string_view text) const {
+    for (const auto& line : sink_->last_formatted())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
   }
 
  private:
@@ -227,10 +235,9 @@ TEST_F(PrefsStoreTest, CreatesMissingFoldersAndUsesWal) {
 }
 
 TEST_F(PrefsStoreTest, AStoreThatCannotOpenLogsAndGivesDefaults) {
-  // A folder that cannot be created (its parent is a file) and a file that is not a database.
+  // A folder that cannot be created (its parent is a file).
   std::ofstream(file("blocker")) << "x";
-  std::ofstream(file("garbage.sqlite")) << std::string(4096, 'g');
-  for (const fs::path& path : {file("blocker") / "prefs.sqlite", file("garbage.sqlite")}) {
+  for (const fs::path& path : {file("blocker") / "prefs.sqlite"}) {
     SCOPED_TRACE(path.string());
     CapturedLog log;
     PrefsStore store(path);
@@ -321,6 +328,209 @@ TEST_F(PrefsStoreTest, DefaultPathFollowsXdgThenHome) {
   ScopedEnv xdg("XDG_DATA_HOME", nullptr);
   ScopedEnv home("HOME", nullptr);
   EXPECT_TRUE(PrefsStore::defaultPath().empty());
+}
+
+// A second connection that holds the write lock, as another program would.
+class WriteLock {
+ public:
+  explicit WriteLock(const fs::path& path) {
+    sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    locked_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~WriteLock() { release(); }
+  bool locked() const { return locked_; }
+  void release() {
+    if (db_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool locked_ = false;
+};
+
+// Runs one SQL statement on the file through a connection of its own.
+void rawExec(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+      << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+}
+
+TEST_F(PrefsStoreTest, ALockHeldByAnotherProgramNeverBlocksAndLosesNothing) {
+  // Locked at opening or while the game runs: opening reads, sets return at once and read back,
+  // and the changes reach the file as soon as the lock is gone.
+  for (const bool lockedAtOpening : {true, false}) {
+    SCOPED_TRACE(lockedAtOpening ? "locked at opening" : "locked while running");
+    fs::remove(file());
+    fs::remove(file("prefs.sqlite-wal"));
+    { ASSERT_TRUE(PrefsStore(file()).setInt("level", 3)); }
+    std::optional<WriteLock> lock;
+    if (lockedAtOpening) lock.emplace(file());
+    CapturedLog log;
+    PrefsStore store(file());
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ(store.getInt("level"), 3);
+    if (!lockedAtOpening) lock.emplace(file());
+    ASSERT_TRUE(lock->locked());
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(store.setInt("level", 4));
+    EXPECT_TRUE(store.setInt("playerGems", 30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(store.getInt("level"), 4);
+    EXPECT_EQ(store.getInt("playerGems"), 30);
+    EXPECT_EQ(store.pendingChanges(), 2u);
+    EXPECT_EQ(log.count(spdlog::level::warn), 1);
+    EXPECT_FALSE(store.save());
+
+    lock->release();
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(store.pendingChanges(), 0u);
+    PrefsStore reader(file());
+    EXPECT_EQ(reader.getInt("level"), 4);
+    EXPECT_EQ(reader.getInt("playerGems"), 30);
+    EXPECT_EQ(log.errors(), 0);
+  }
+}
+
+TEST_F(PrefsStoreTest, ChangesStillLockedWhenTheStoreClosesAreReported) {
+  { ASSERT_TRUE(PrefsStore(file()).setInt("level", 1)); }
+  WriteLock lock(file());
+  CapturedLog log;
+  {
+    PrefsStore store(file());
+    EXPECT_TRUE(store.setInt("playerGems", 99));
+  }
+  EXPECT_TRUE(log.mentions("could not be saved"));
+}
+
+TEST_F(PrefsStoreTest, ABatchIsCommittedWhole) {
+  PrefsStore store(file());
+  PrefsStore reader(file());
+  {
+    PrefsStore::Batch victory(store);
+    ASSERT_TRUE(store.setInt("level", 5));
+    ASSERT_TRUE(store.setInt("playerGems", 120));
+    {
+      PrefsStore::Batch inner(store);
+      ASSERT_TRUE(store.deleteKey("Defenses"));
+    }
+    // The game sees its changes at once; the file only when the outermost batch ends.
+    EXPECT_EQ(store.getInt("level"), 5);
+    EXPECT_FALSE(reader.hasKey("level"));
+    EXPECT_FALSE(reader.hasKey("playerGems"));
+  }
+  EXPECT_EQ(reader.getInt("level"), 5);
+  EXPECT_EQ(reader.getInt("playerGems"), 120);
+}
+
+// Runs `body` as a user without write access to a read-only file: as itself, or, under root (who
+// may write anything), in a child process as "nobody".
+template <class Body>
+void withoutWriteAccess(const fs::path& dir, const fs::path& path, Body body) {
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (::geteuid() != 0) {
+    body();
+  } else {
+    // The folder stays writable for the log's shared-memory index; only the file is protected.
+    fs::permissions(dir, fs::perms::all);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+      body();
+      ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+TEST_F(PrefsStoreTest, AReadOnlyStoreIsReadAndKeepsThisRunsChangesInMemory) {
+  {
+    PrefsStore writer(file());
+    ASSERT_TRUE(writer.setInt("playerGems", 70));
+  }
+  withoutWriteAccess(dir_, file(), [this] {
+    CapturedLog log;
+    PrefsStore store(file());
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_TRUE(store.isReadOnly());
+    EXPECT_EQ(store.getInt("playerGems"), 70);
+    EXPECT_FALSE(store.setInt("playerGems", 95));
+    EXPECT_FALSE(store.setInt("level", 2));
+    EXPECT_EQ(store.getInt("playerGems"), 95);
+    // Told once at opening and once at the first change that is not kept.
+    EXPECT_EQ(log.errors(), 2);
+  });
+  PrefsStore reopened(file());
+  EXPECT_EQ(reopened.getInt("playerGems"), 70);
+}
+
+TEST_F(PrefsStoreTest, AFileThatIsNotAStoreIsMovedAsideAndANewOneStarted) {
+  // Header row: what lies at the store's path.
+  const std::vector<std::string> contents = {
+      std::string(4096, 'g'),                                        // not a database
+      std::string("SQLite format 3") + '\0' + std::string(80, 'x'),  // a damaged header
+  };
+  for (const std::string& content : contents) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(file(), std::ios::binary) << content;
+    CapturedLog log;
+    PrefsStore store(file());
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_TRUE(log.mentions("moved to"));
+    EXPECT_TRUE(store.setInt("level", 1));
+
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().filename().string().starts_with("prefs.sqlite.unreadable-"))
+        aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream in(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+  }
+}
+
+TEST_F(PrefsStoreTest, ValuesWrittenByOthersOfTheWrongTypeOrRangeReadAsDefaultsWithAWarning) {
+  { ASSERT_TRUE(PrefsStore(file()).setInt("level", 1)); }
+  // Header row: key, type column, value.
+  rawExec(file(),
+          "INSERT INTO prefs VALUES('playerGems', 0, 'lots');"
+          "INSERT INTO prefs VALUES('killedByKnight', 0, 9000000000);"
+          "INSERT INTO prefs VALUES('volume', 1, 'loud');"
+          "INSERT INTO prefs VALUES('UserId', 2, 42);"
+          "INSERT INTO prefs VALUES('camZoomSpeed', 1, 1e300);");
+  CapturedLog log;
+  PrefsStore store(file());
+  EXPECT_EQ(store.getInt("playerGems", 7), 7);
+  EXPECT_EQ(store.getInt("playerGems", 7), 7);
+  EXPECT_EQ(store.getInt("killedByKnight"), 0);
+  EXPECT_EQ(store.getFloat("volume"), 0.0f);
+  EXPECT_EQ(store.getString("UserId"), "");
+  EXPECT_EQ(store.getFloat("camZoomSpeed"), std::numeric_limits<float>::infinity());
+  // One warning per key, however often it is read.
+  EXPECT_EQ(log.count(spdlog::level::warn), 4);
+  EXPECT_EQ(store.getInt("level"), 1);
+}
+
+TEST_F(PrefsStoreTest, APathStartingWithFileIsAFileNameNotAUri) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  {
+    PrefsStore store("file::memory:");
+    ASSERT_TRUE(store.setInt("level", 6));
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "file::memory:"));
+  EXPECT_EQ(PrefsStore("file::memory:").getInt("level"), 6);
+  fs::current_path(old);
 }
 
 }  // namespace
