@@ -421,10 +421,8 @@ std::string PrefsStore::getString(std::string_view key) const {
   if (shadowed) return {};
   const Query query(db_, select_, key);
   if (!query.found()) return {};
-  if (!query.holds(ValueType::String) || query.valueType() != SQLITE_TEXT) {
-    warnType(key, "a string");
-    return {};
-  }
+  // Readers of strings (the int-array decoding, names) report what they cannot use themselves.
+  if (!query.holds(ValueType::String) || query.valueType() != SQLITE_TEXT) return {};
   const auto* text = sqlite3_column_text(query.statement(), 1);
   const int size = sqlite3_column_bytes(query.statement(), 1);
   return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));

@@ -89,7 +89,8 @@ class PrefsStore {
   std::int32_t getInt(std::string_view key, std::int32_t defaultValue) const;
   /// The float under key; 0 when absent or not a float.
   float getFloat(std::string_view key) const;
-  /// The string under key; empty when absent or not a string.
+  /// The string under key; empty when absent or not a string. A number getter that meets a value
+  /// of another type (written by another program) logs one warning per key.
   std::string getString(std::string_view key) const;
 
   /// Stores an int under key; true once it is on storage (or queued behind another program's lock).

@@ -516,8 +516,8 @@ TEST_F(PrefsStoreTest, ValuesWrittenByOthersOfTheWrongTypeOrRangeReadAsDefaultsW
   EXPECT_EQ(store.getFloat("volume"), 0.0f);
   EXPECT_EQ(store.getString("UserId"), "");
   EXPECT_EQ(store.getFloat("camZoomSpeed"), std::numeric_limits<float>::infinity());
-  // One warning per key, however often it is read.
-  EXPECT_EQ(log.count(spdlog::level::warn), 4);
+  // One warning per number key, however often it is read; string readers report on their own.
+  EXPECT_EQ(log.count(spdlog::level::warn), 3);
   EXPECT_EQ(store.getInt("level"), 1);
 }
 
