@@ -15,52 +15,54 @@ namespace {
 
 constexpr int kIntMax = std::numeric_limits<int>::max();
 
-TEST(StoredValuesTest, IntsReadBackInsideTheirKeysRange) {
+// One row: a value in the store and the value the game uses.
+template <class T>
+struct ReadCase {
+  std::string key;
+  T stored;
+  T read;
+};
+
+// Stores each row's value with `set`, then reads it back with `read`.
+template <class T, class Set, class Read>
+void expectReadsBack(const std::vector<ReadCase<T>>& cases, Set set, Read read) {
   platform::PrefsStore store(platform::PrefsStore::kInMemory);
-  struct Case {
-    std::string key;
-    int stored;
-    int read;
-  };
-  // Header row: key, value in the store, value the game uses.
-  const std::vector<Case> cases = {
-      {"playerGems", -40, 0},
-      {"playerGems", kIntMax, kIntMax},
-      {"level", kIntMax, kMaxProgressLevel},
-      {"unitLevel3", 60000000, kMaxTroopLevel},
-      {"unitLevel0", -7, 0},
-      {"shadowCascades", 1 << 30, 2},
-      {"AntiAliasing", -2, 0},
-      {"unitLevelX", -7, -7},  // not a troop level key
-      {"LastReward", -9, -9},  // the daily rewards' own key
-  };
-  for (const Case& c : cases) {
+  for (const ReadCase<T>& c : cases) {
     SCOPED_TRACE(c.key + " = " + std::to_string(c.stored));
-    ASSERT_TRUE(store.setInt(c.key, c.stored));
-    EXPECT_EQ(readStoredInt(store, c.key), c.read);
+    ASSERT_TRUE((store.*set)(c.key, c.stored));
+    EXPECT_EQ(read(store, c.key), c.read);
   }
 }
 
-TEST(StoredValuesTest, FloatsReadBackInsideTheirKeysRange) {
-  platform::PrefsStore store(platform::PrefsStore::kInMemory);
-  struct Case {
-    std::string key;
-    float stored;
-    float read;
-  };
+TEST(StoredValuesTest, NumbersReadBackInsideTheirKeysRange) {
+  // Header row: key, value in the store, value the game uses.
+  expectReadsBack<int>(
+      {
+          {"playerGems", -40, 0},
+          {"playerGems", kIntMax, kIntMax},
+          {"level", kIntMax, kMaxProgressLevel},
+          {"unitLevel3", 60000000, kMaxTroopLevel},
+          {"unitLevel0", -7, 0},
+          {"shadowCascades", 1 << 30, 2},
+          {"AntiAliasing", -2, 0},
+          {"unitLevelX", -7, -7},  // not a troop level key
+          {"LastReward", -9, -9},  // the daily rewards' own key
+      },
+      &platform::PrefsStore::setInt, [](const platform::PrefsStore& store, const std::string& key) {
+        return readStoredInt(store, key);
+      });
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  // Header row: key, value in the store, value the game uses.
-  const std::vector<Case> cases = {
-      {"volume", 0.5f, 0.5f},        {"volume", 7.0f, 1.0f},
-      {"volume", nan, 0.0f},         {"ambientLight", -1.0f, 0.0f},
-      {"camClampAngle", inf, 90.0f}, {"camMoveSpeed", 1e30f, 1000.0f},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.key + " = " + std::to_string(c.stored));
-    ASSERT_TRUE(store.setFloat(c.key, c.stored));
-    EXPECT_EQ(readStoredFloat(store, c.key), c.read);
-  }
+  expectReadsBack<float>(
+      {
+          {"volume", 0.5f, 0.5f},
+          {"volume", 7.0f, 1.0f},
+          {"volume", nan, 0.0f},
+          {"ambientLight", -1.0f, 0.0f},
+          {"camClampAngle", inf, 90.0f},
+          {"camMoveSpeed", 1e30f, 1000.0f},
+      },
+      &platform::PrefsStore::setFloat, readStoredFloat);
 }
 
 TEST(StoredValuesTest, GainsSaturateAtTheTopOfTheRange) {
