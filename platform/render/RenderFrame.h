@@ -103,7 +103,7 @@ struct BillboardParticle {
 /// A camera-facing bar in the world (a health bar): back colour with the fill drawn from the left.
 struct WorldBar {
   glm::vec3 position{0.0f};     ///< centre of the bar
-  glm::vec2 size{1.0f, 0.12f};  ///< world units
+  glm::vec2 size{0.9f, 0.15f};  ///< world units
   float fill = 1.0f;            ///< 0..1 of the width
   glm::vec4 fillColor{0.2f, 0.85f, 0.2f, 1.0f};
   glm::vec4 backColor{0.1f, 0.1f, 0.1f, 0.7f};

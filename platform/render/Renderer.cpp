@@ -31,6 +31,8 @@ namespace {
 constexpr GLuint kInstanceStride = sizeof(InstanceData);
 constexpr int kMaterialUnit = 0;
 constexpr int kShadowUnit = 1;
+// Smallest height of a health bar on screen, as a fraction of the screen height (6 px at 720).
+constexpr float kMinBarHeight = 6.0f / 720.0f;
 
 std::filesystem::path defaultFontDirectory() {
   const char* assets = std::getenv("IRONFIELD_ASSETS");
@@ -530,7 +532,7 @@ struct Renderer::Impl {
   }
 
   void drawBars(const RenderFrame& frame, const glm::mat4& viewProjection, glm::vec3 right,
-                glm::vec3 up) {
+                glm::vec3 up, int viewportHeight) {
     if (frame.bars.empty()) return;
     barScratch.clear();
     for (const WorldBar& b : frame.bars) {
@@ -551,6 +553,8 @@ struct Renderer::Impl {
     bar.set("uViewProjection", viewProjection);
     bar.set("uCameraRight", right);
     bar.set("uCameraUp", up);
+    bar.set("uMinHeight", 2.0f * kMinBarHeight);
+    bar.set("uViewportHeight", static_cast<float>(viewportHeight));
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(barScratch.size()));
     ++stats.drawCalls;
   }
@@ -706,7 +710,7 @@ struct Renderer::Impl {
     unlit.set("uViewProjection", viewProjection);
     drawBatches(batcher.transparent(), true, true);
     drawParticles(frame, viewProjection, right, up);
-    drawBars(frame, viewProjection, right, up);
+    drawBars(frame, viewProjection, right, up, size.y);
     glDepthMask(GL_TRUE);
 
     if (target.msaaFbo != 0) {

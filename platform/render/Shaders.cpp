@@ -206,16 +206,28 @@ layout(location = 3) in vec4 aBackColor;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
+uniform float uMinHeight;      // smallest bar height on screen, in normalised device units
+uniform float uViewportHeight; // pixels
 out vec2 vUv;
+out vec2 vPixels;
+flat out vec2 vSizePixels;
 flat out float vFill;
 flat out vec4 vFillColor;
 flat out vec4 vBackColor;
 void main() {
   vec2 uv = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
   vec2 corner = uv * 2.0 - 1.0;
-  vec3 world = aPositionFill.xyz + uCameraRight * (corner.x * aSize.x * 0.5) +
-               uCameraUp * (corner.y * aSize.y * 0.5);
+  // A far bar grows until it is uMinHeight tall on screen, so it stays readable.
+  vec4 centre = uViewProjection * vec4(aPositionFill.xyz, 1.0);
+  vec4 top = uViewProjection * vec4(aPositionFill.xyz + uCameraUp * aSize.y, 1.0);
+  float height = abs(top.y / top.w - centre.y / centre.w);
+  float grow = height > 1e-6 ? max(1.0, uMinHeight / height) : 1.0;
+  vec2 size = aSize * grow;
+  vec3 world = aPositionFill.xyz + uCameraRight * (corner.x * size.x * 0.5) +
+               uCameraUp * (corner.y * size.y * 0.5);
+  vSizePixels = vec2(aSize.x / max(aSize.y, 1e-6), 1.0) * height * grow * 0.5 * uViewportHeight;
   vUv = uv;
+  vPixels = uv * vSizePixels;
   vFill = aPositionFill.w;
   vFillColor = aFillColor;
   vBackColor = aBackColor;
@@ -225,11 +237,21 @@ void main() {
 
 const char* const kBarFragment = R"(#version 330 core
 in vec2 vUv;
+in vec2 vPixels;
+flat in vec2 vSizePixels;
 flat in float vFill;
 flat in vec4 vFillColor;
 flat in vec4 vBackColor;
 out vec4 fragColor;
-void main() { fragColor = vUv.x < vFill ? vFillColor : vBackColor; }
+void main() {
+  // A one-pixel dark frame keeps the bar apart from the ground and the units behind it.
+  vec2 edge = min(vPixels, vSizePixels - vPixels);
+  if (min(edge.x, edge.y) < 1.0) {
+    fragColor = vec4(0.05, 0.05, 0.05, 0.9);
+    return;
+  }
+  fragColor = vUv.x < vFill ? vFillColor : vBackColor;
+}
 )";
 
 const char* const kUiVertex = R"(#version 330 core

@@ -5,10 +5,13 @@ A level scene is three parts put together:
   - the world of this file (ground, walk area, sun, look, props), one entry per scene below;
   - the placement interface (enemy army marker, placement controller, canvas), kept in
     level_interface.json beside this script;
-  - the camera rig, kept in level_camera.json beside this script.
+  - the camera rig, kept in level_camera.json beside this script; its start view is framed here
+    on both armies (see frame_camera).
 Edit those two files or the worlds here, then run this script; never edit the scenes by hand.
 """
+import copy
 import json
+import math
 import pathlib
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -149,6 +152,93 @@ WORLDS = {
 }
 
 
+# Start view of a level: the camera looks along +z (the enemy army on the left, the player's grid on
+# the right) and is framed so that both armies fill the part of a 16:9 screen the interface leaves
+# free: right of the troop panel, below the battle bar, above the placement buttons (pixels of a
+# 1280 x 720 screen).
+VIEW = (1280, 720)
+VIEW_FREE = (280, 1265, 110, 630)  # left, right, top, bottom
+VIEW_PITCH = 30  # degrees below the horizon: low enough that a standing unit shows its height
+UNIT_HEIGHT = 2.2  # head room above the ground that must stay in view
+
+
+def project(eye, pitch, fov, point):
+    """Pixel position (x right, y down) of a world point for a camera at `eye` looking along +z
+    tipped `pitch` degrees down, or None behind the eye."""
+    a = math.radians(pitch)
+    dx, dy, dz = (point[i] - eye[i] for i in range(3))
+    forward = -dy * math.sin(a) + dz * math.cos(a)
+    up = dy * math.cos(a) + dz * math.sin(a)
+    if forward <= 0.01:
+        return None
+    t = math.tan(math.radians(fov) / 2)
+    w, h = VIEW
+    return ((dx / (forward * t * w / h) * 0.5 + 0.5) * w, (0.5 - up / (forward * t) * 0.5) * h)
+
+
+def army_corners(enemy, formation, half):
+    """Corners (feet and heads) of the largest enemy formation and of the player's grid. The
+    formation's cells run from the marker + formation back in steps of 2; the grid is 2 x half
+    cells of 2 units around the marker mirrored through x = 0."""
+    low = lambda c: c + formation - 2 * (formation - 1) - 0.7
+    high = lambda c: c + formation + 0.7
+    boxes = [(low(enemy[0]), high(enemy[0]), low(enemy[2]), high(enemy[2])),
+             (-enemy[0] - 2 * half, -enemy[0] + 2 * half, enemy[2] - 2 * half, enemy[2] + 2 * half)]
+    return [(x, y, z) for x0, x1, z0, z1 in boxes for x in (x0, x1) for z in (z0, z1)
+            for y in (0, UNIT_HEIGHT)]
+
+
+def frame_camera(enemy, formation, half, fov):
+    """Eye position of the nearest view along +z that shows every army corner inside VIEW_FREE."""
+    points = army_corners(enemy, formation, half)
+    a = math.radians(VIEW_PITCH)
+    forward = (0, -math.sin(a), math.cos(a))
+    left, right, top, bottom = VIEW_FREE
+
+    def eye(target, distance):
+        return tuple(target[i] - distance * forward[i] for i in range(3))
+
+    def bounds(e):
+        shown = [project(e, VIEW_PITCH, fov, p) for p in points]
+        if None in shown:
+            return None
+        return (min(s[0] for s in shown), max(s[0] for s in shown),
+                min(s[1] for s in shown), max(s[1] for s in shown))
+
+    def centred(distance):
+        # Moves the looked-at ground point until the armies sit in the middle of the free area.
+        target = [sum(p[0] for p in points) / len(points), 0.0, sum(p[2] for p in points) / len(points)]
+        units_per_pixel = 2 * distance * math.tan(math.radians(fov) / 2) / VIEW[1]
+        for _ in range(60):
+            b = bounds(eye(target, distance))
+            if b is None:
+                break
+            target[0] += ((b[0] + b[1]) - (left + right)) / 2 * units_per_pixel
+            target[2] -= ((b[2] + b[3]) - (top + bottom)) / 2 * units_per_pixel / math.sin(a) * 0.7
+        return eye(target, distance)
+
+    def fits(e):
+        b = bounds(e)
+        return b is not None and b[0] >= left and b[1] <= right and b[2] >= top and b[3] <= bottom
+
+    near, far = 5.0, 150.0
+    for _ in range(40):
+        mid = (near + far) / 2
+        near, far = (near, mid) if fits(centred(mid)) else (mid, far)
+    return [round(v, 2) for v in centred(far)]
+
+
+def framed_rig(camera_objects, enemy, formation, half):
+    """The camera rig of level_camera.json with its start view framed on this scene's armies."""
+    objects = copy.deepcopy(camera_objects)
+    rig = next(o for o in objects if o["name"] == "Camera Rig")
+    camera = next(c for c in rig["children"] if c["name"] == "Main Camera")
+    fov = next(c for c in camera["components"] if c["type"] == "Camera")["fieldOfView"]
+    rig["position"] = frame_camera(enemy, formation, half, fov)
+    camera["rotation"] = [VIEW_PITCH, 0, 0]
+    return objects
+
+
 UI_SOUND = {"name": "UI Sound",
             "components": [{"type": "AudioSource", "clip": "ui_click", "volume": 0.5}]}
 
@@ -171,8 +261,13 @@ def with_click_sound(objects):
 def main():
     interface = with_click_sound(json.loads((HERE / "level_interface.json").read_text())["objects"])
     camera = json.loads((HERE / "level_camera.json").read_text())["objects"]
+    enemy = next(o for o in interface if o["name"] == "Enemy Army")["position"]
+    levels = json.loads((SCENES.parent / "data" / "Level data.leveldata.json").read_text())
+    half = levels.get("gridSize", 5)
     for name, objects in WORLDS.items():
-        scene = {"objects": objects + camera + interface}
+        formation = max((level["gridSize"] for level in levels["levels"] if level["scene"] == name),
+                        default=5)
+        scene = {"objects": objects + framed_rig(camera, enemy, formation, half) + interface}
         (SCENES / f"{name}.scene.json").write_text(json.dumps(scene, indent=1) + "\n")
         print(f"wrote {name}.scene.json")
 

@@ -182,6 +182,23 @@ TEST_F(RendererTest, WorldBarFacesTheCameraAndFillsFromTheLeft) {
   EXPECT_LT(luminance(outside), 1.0f);
 }
 
+TEST_F(RendererTest, AFarWorldBarKeepsAReadableHeightOnScreen) {
+  // A health bar 0.15 units tall shrinks with distance until it is 6 pixels of a 720-pixel screen
+  // (here 3 of 360); from there on it keeps that height, its fill framed in a dark line.
+  for (const float distance : {40.0f, 120.0f, 400.0f}) {
+    RenderFrame frame = plainFrame();
+    frame.bars.push_back({{0, 0, distance}, {0.9f, 0.15f}, 1.0f, {0, 1, 0, 1}, {1, 0, 0, 1}});
+    const Image image = render(frame);
+    const glm::ivec2 centre = pixelOf(frame, {0, 0, distance});
+    int lit = 0;
+    for (int y = 0; y < kSize.y; ++y)
+      lit += luminance(rgbAt(image, {centre.x, y})) > 4.0f ? 1 : 0;
+    EXPECT_GE(lit, 3) << "at " << distance;
+    EXPECT_LE(lit, 6) << "at " << distance;
+    EXPECT_GT(rgbAt(image, centre).g, 100.0f) << "the fill shows inside the frame at " << distance;
+  }
+}
+
 TEST_F(RendererTest, ParticlesAreSoftDiscsOfTheirSize) {
   RenderFrame frame = plainFrame();
   frame.particles.push_back({{0, 0, 5}, 1.0f, {1, 1, 1, 1}});
