@@ -1,11 +1,16 @@
 #include "app/GameApp.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneFile.h"
@@ -59,6 +64,37 @@ int levelToLoad() {
 #else
   return 0;
 #endif
+}
+
+// Makes sure the folder asked for with --data-dir exists and takes files; prints why not.
+bool prepareDataDir(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder)) {
+    std::fprintf(stderr, "--data-dir %s: %s\n", folder.c_str(),
+                 std::filesystem::exists(folder)
+                     ? "is a file, not a folder"
+                     : ("cannot be created: " + error.message()).c_str());
+    return false;
+  }
+  const std::filesystem::path probe = folder / (".ironfield-write-" + std::to_string(::getpid()));
+  std::FILE* file = std::fopen(probe.c_str(), "w");
+  if (!file) {
+    std::fprintf(stderr, "--data-dir %s: the folder cannot be written: %s\n", folder.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  std::fclose(file);
+  std::filesystem::remove(probe, error);
+  return true;
+}
+
+// The scene names the assets folder holds, for a message about one it does not.
+std::string sceneNames() {
+  std::string names;
+  for (const std::string& name : Resources::instance().namesWithSuffix(".scene.json"))
+    names += (names.empty() ? "" : ", ") + ("\"" + name + "\"");
+  return names.empty() ? "none" : names;
 }
 
 void setLevelToLoad([[maybe_unused]] int level) {
@@ -127,12 +163,30 @@ bool GameApp::openRenderer() {
 bool GameApp::setUp() {
   initLog();
   registerAllComponents();
-  if (!options_.dataDir.empty())
+  if (!options_.dataDir.empty()) {
+    // A folder the player asked for must keep what he earns; the default may fall back.
+    if (!prepareDataDir(options_.dataDir)) return false;
     PrefsStore::setInstancePath(std::filesystem::path(options_.dataDir) / "prefs.sqlite");
+    const PrefsStore& store = PrefsStore::instance();
+    if (!store.isOpen() || store.isReadOnly()) {
+      std::fprintf(stderr, "--data-dir %s: progress cannot be kept there (see above)\n",
+                   options_.dataDir.c_str());
+      return false;
+    }
+  } else if (!PrefsStore::instance().isOpen()) {
+    spdlog::warn(
+        "Progress of this run will not be kept: the data folder cannot be used (give "
+        "another with --data-dir)");
+  }
   Resources::instance().setRoot(options_.assetsDir.empty()
                                     ? Resources::defaultRoot()
                                     : std::filesystem::path(options_.assetsDir));
-  SceneFile::installSceneLoader();
+  try {
+    SceneFile::installSceneLoader();
+  } catch (const SceneLoadError& e) {
+    spdlog::error("{}", e.what());
+    return false;
+  }
 #if IRONFIELD_WITH_GAME_CAMERA
   // Every scene gets the on-screen joystick, so the placement runs in mobile mode.
   if (options_.touch) game::installTouchSceneLoader();
@@ -152,8 +206,8 @@ bool GameApp::setUp() {
   if (first.empty()) {
     const auto& build = SceneManager::instance().buildList();
     if (build.empty()) {
-      spdlog::error(
-          "No scene to start: assets/build.json lists no scenes and --scene was not given");
+      spdlog::error("No scene to start: {} is missing or lists no scenes and --scene was not given",
+                    (Resources::instance().root() / "build.json").string());
       return false;
     }
     first = build.front();
@@ -162,7 +216,11 @@ bool GameApp::setUp() {
   try {
     SceneManager::instance().loadNow(first);
   } catch (const SceneLoadError& e) {
-    spdlog::error("{}", e.what());
+    if (Resources::instance().find(first, ".scene.json").empty()) {
+      spdlog::error("{}; the scenes there are {}", e.what(), sceneNames());
+    } else {
+      spdlog::error("{}", e.what());
+    }
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 // ironfield: the game executable. Parses the command line and hands over to GameApp.
 
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 
 #include "app/GameApp.h"
@@ -8,7 +9,16 @@
 #include "game/solver/SolveCommand.h"
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+// Refuses a --data-dir that SQLite would read as a URI (an in-memory store or another file).
+std::string notAUri(const std::string& folder) {
+  return folder.starts_with("file:")
+             ? "a data folder starting with \"file:\" is not allowed (write ./" + folder + ")"
+             : std::string();
+}
+
+int runGame(int argc, char** argv) {
   app::AppOptions options;
   CLI::App cli{"Ironfield - place your troops, then watch the battle.", "ironfield"};
   cli.add_flag("--headless", options.headless,
@@ -17,17 +27,23 @@ int main(int argc, char** argv) {
   cli.add_flag("--touch", options.touch, "Use the touch layout (joystick and grid view)");
   cli.add_option("--scene", options.scene,
                  "Scene to start in (default: the first scene of the build)");
-  cli.add_option("--frames", options.frames, "Number of frames to run, then quit");
+  cli.add_option("--frames", options.frames, "Number of frames to run, then quit")
+      ->check(CLI::Range(-1, 100'000'000));
   cli.add_option("--seed", options.seed, "Seed of the engine random generator");
-  cli.add_option("--data-dir", options.dataDir, "Folder for saved progress and settings");
-  cli.add_option("--assets", options.assetsDir, "Folder of the game's assets");
+  cli.add_option("--data-dir", options.dataDir, "Folder for saved progress and settings")
+      ->check(notAUri);
+  cli.add_option("--assets", options.assetsDir, "Folder of the game's assets")
+      ->check(CLI::ExistingDirectory);
   cli.add_option("--dump-scene", options.dumpScene,
                  "Write the active scene as JSON to this file at the end");
   cli.add_option("--record", options.record, "Record the input of this run to a file");
-  cli.add_option("--replay", options.replay, "Play back recorded input from a file (headless)");
+  cli.add_option("--replay", options.replay, "Play back recorded input from a file (headless)")
+      ->check(CLI::ExistingFile);
   cli.add_option("--screenshot", options.screenshot, "Save a PNG of the last frame");
-  cli.add_option("--width", options.width, "Window or offscreen width in pixels");
-  cli.add_option("--height", options.height, "Window or offscreen height in pixels");
+  cli.add_option("--width", options.width, "Window or offscreen width in pixels")
+      ->check(CLI::Range(1, 16384));
+  cli.add_option("--height", options.height, "Window or offscreen height in pixels")
+      ->check(CLI::Range(1, 16384));
 #if IRONFIELD_WITH_GAME_SOLVER
   int solveLevel = 0;
   std::string levelAsset = "Level data";
@@ -44,4 +60,18 @@ int main(int argc, char** argv) {
     return game::solveLevelCommand(solveLevel, options.assetsDir, solveSeconds, levelAsset);
 #endif
   return app::GameApp(options).run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever a broken file or a failed allocation throws ends the game with its message.
+  try {
+    return runGame(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "ironfield: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "ironfield: stopped by an unknown error\n";
+  }
+  return 1;
 }

@@ -1,5 +1,10 @@
 #include "game/battle/BattleSetup.h"
 
+#include <set>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
 #include "game/battle/BattleLayers.h"
 #include "game/battle/Unit.h"
 #include "game/battle/WalkArea.h"
@@ -64,6 +69,7 @@ void setSide(GameObject& unit, const std::string& tag) {
 std::vector<GameObject*> spawnArmy(platform::Scene& scene, const ArmyDef& def) {
   std::vector<GameObject*> units;
   if (def.prefabs.empty()) return units;
+  std::set<std::string> refused;
   const int columns = std::max(def.columns, 1);
   const int rows = (def.count + columns - 1) / columns;
   const platform::Quat facing = platform::quatFromEuler({0.0f, def.yaw, 0.0f});
@@ -83,7 +89,15 @@ std::vector<GameObject*> spawnArmy(platform::Scene& scene, const ArmyDef& def) {
                                               platform::Physics::kInfinity, 1u << kGroundLayer))
       p.y = hit->point.y;
     const std::string& name = def.prefabs[static_cast<size_t>(i) % def.prefabs.size()];
-    GameObject& unit = scene.instantiate(platform::Resources::instance().prefab(name), p, facing);
+    GameObject* original = nullptr;
+    try {
+      original = &platform::Resources::instance().prefab(name);
+    } catch (const platform::ResourceError& e) {
+      // A broken unit file costs its units, not the running scene; told once per army.
+      if (refused.insert(name).second) spdlog::error("Cannot spawn \"{}\": {}", name, e.what());
+      continue;
+    }
+    GameObject& unit = scene.instantiate(*original, p, facing);
     setSide(unit, def.tag);
     units.push_back(&unit);
   }

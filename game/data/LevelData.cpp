@@ -39,7 +39,8 @@ std::shared_ptr<LevelData> loadLevelData(const std::string& file) {
   platform::Json json;
   try {
     json = platform::Json::parse(in);
-  } catch (const platform::Json::parse_error& e) {
+  } catch (const platform::Json::exception& e) {
+    // Syntax errors and numbers too large for a double alike.
     throw platform::ResourceError(file + ": not valid JSON: " + e.what());
   }
   auto data = std::make_shared<LevelData>();
@@ -51,13 +52,16 @@ std::shared_ptr<LevelData> loadLevelData(const std::string& file) {
   }
   for (size_t i = 0; i < data->levels.size(); ++i) {
     const EnemyArmyLevel& level = data->levels[i];
-    if (level.gridSize < 0)
+    if (level.gridSize < 0 || level.gridSize > kMaxFormationSize)
       throw platform::ResourceError(file + ": levels: [" + std::to_string(i) +
-                                    "]: gridSize: must not be negative");
+                                    "]: gridSize: must be 0 … " +
+                                    std::to_string(kMaxFormationSize));
     if (level.scene.empty())
       throw platform::ResourceError(file + ": levels: [" + std::to_string(i) +
                                     "]: scene: a level needs a scene name");
   }
+  if (data->gridSize < 0 || data->gridSize > kMaxGridSize)
+    throw platform::ResourceError(file + ": gridSize: must be 0 … " + std::to_string(kMaxGridSize));
   const std::string stem = std::filesystem::path(file).filename().string();
   data->name = stem.substr(0, stem.size() - std::string(".leveldata.json").size());
   return data;

@@ -34,6 +34,11 @@ struct Troop {
   }
 };
 
+/// Widest enemy formation a level may describe, cells per row.
+inline constexpr int kMaxFormationSize = 100;
+/// Largest half side of the player's grid, cells (a 64 × 64 grid at the top).
+inline constexpr int kMaxGridSize = 32;
+
 /// One level: the enemy formation (row by row, index x × gridSize + z), coins and scene.
 struct EnemyArmyLevel {
   int gridSize = 0;

@@ -43,10 +43,13 @@ int solveLevelCommand(int levelNumber, const std::string& assetsDir, double maxS
                       const std::string& levelAsset) {
   try {
     prepareHeadlessBattles(assetsDir);
-    const auto data = platform::Resources::instance().load<LevelData>(levelAsset);
+    // Throws with the loader's message (file and field) when the asset is missing or broken.
+    const auto data = std::static_pointer_cast<LevelData>(
+        platform::Resources::instance().loadTyped(typeid(LevelData), levelAsset));
     const int index = levelNumber - 1;
-    if (!data || index < 0 || index >= static_cast<int>(data->levels.size())) {
-      std::cerr << levelAsset << ": no level " << levelNumber << "\n";
+    if (index < 0 || index >= static_cast<int>(data->levels.size())) {
+      std::cerr << levelAsset << ": no level " << levelNumber << " (it has " << data->levels.size()
+                << ")\n";
       return 2;
     }
     const EnemyArmyLevel& level = data->levels[static_cast<size_t>(index)];

@@ -52,8 +52,11 @@ std::string Where::string(const Json& object, const char* key, const std::string
 float Where::number(const Json& object, const char* key, float fallback) const {
   auto it = object.find(key);
   if (it == object.end()) return fallback;
-  if (!it->is_number()) (*this / key).fail("expected a number");
-  return it->get<float>();
+  try {
+    return numberInRange<float>(*it);
+  } catch (const FieldError& e) {
+    (*this / key).fail(e.what());
+  }
 }
 
 bool Where::boolean(const Json& object, const char* key, bool fallback) const {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <spdlog/spdlog.h>
+
 #include "platform/assets/SceneFile.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
@@ -64,9 +66,22 @@ std::shared_ptr<void> Resources::loadTyped(std::type_index type, const std::stri
   if (file.empty())
     throw ResourceError("no resource \"" + name + "\" (looked for " + name + loader->second.suffix +
                         " under " + root_.string() + ")");
-  std::shared_ptr<void> resource = loader->second.load(file);
+  std::shared_ptr<void> resource;
+  try {
+    resource = loader->second.load(file);
+  } catch (const std::exception& e) {
+    // A loader's own ResourceError names file and field; anything else (a JSON type error, a
+    // request for too much memory) gets the file's name in front.
+    const std::string what = e.what();
+    throw BrokenResourceError(dynamic_cast<const ResourceError*>(&e) ? what
+                                                                     : file.string() + ": " + what);
+  }
   cache_[{type, name}] = resource;
   return resource;
+}
+
+void Resources::logBroken(const BrokenResourceError& error) {
+  spdlog::error("{}", error.what());
 }
 
 Scene& Resources::prefabLibrary() {
@@ -85,13 +100,15 @@ GameObject& Resources::prefab(const std::string& name) {
     throw ResourceError("no prefab \"" + name + "\" (looked for " + name + ".prefab.json)");
   std::ifstream in(file);
   Json document = Json::parse(in, nullptr, false);
-  if (document.is_discarded()) throw ResourceError(file.string() + ": not valid JSON");
+  if (document.is_discarded()) throw BrokenResourceError(file.string() + ": not valid JSON");
   try {
     GameObject& root = SceneFile::buildPrefab(prefabLibrary(), document, file.string());
     prefabs_[name] = &root;
     return root;
   } catch (const SceneLoadError& e) {
-    throw ResourceError(e.what());
+    throw BrokenResourceError(e.what());
+  } catch (const std::exception& e) {
+    throw BrokenResourceError(file.string() + ": " + e.what());
   }
 }
 

@@ -23,6 +23,11 @@ struct ResourceError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// A resource file that exists but that its loader refused; the message names file and field.
+struct BrokenResourceError : ResourceError {
+  using ResourceError::ResourceError;
+};
+
 /// Name → file lookup and cached loading of resources, prefabs and scene files.
 class Resources {
  public:
@@ -51,16 +56,21 @@ class Resources {
     cache_[{std::type_index(typeid(T)), name}] = std::static_pointer_cast<void>(resource);
   }
 
-  /// The resource of type T with this name; nullptr when there is none or it is not a T.
+  /// The resource of type T with this name; nullptr when there is none or it is not a T. A file
+  /// that is there but broken is logged with its loader's message.
   template <class T>
   std::shared_ptr<T> load(const std::string& name) {
     try {
       return std::static_pointer_cast<T>(loadTyped(std::type_index(typeid(T)), name));
+    } catch (const BrokenResourceError& e) {
+      logBroken(e);
+      return nullptr;
     } catch (const ResourceError&) {
       return nullptr;
     }
   }
-  /// Like load, but throws ResourceError with the reason.
+  /// Like load, but throws ResourceError with the reason (BrokenResourceError for a file its
+  /// loader refused).
   std::shared_ptr<void> loadTyped(std::type_index type, const std::string& name);
 
   /// Path of the file with this name and ending, or empty.
@@ -78,6 +88,8 @@ class Resources {
   void clear();
 
  private:
+  static void logBroken(const BrokenResourceError& error);
+
   struct LoaderEntry {
     std::string suffix;
     Loader load;

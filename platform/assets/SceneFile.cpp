@@ -53,6 +53,10 @@ class FileContext : public ReadContext {
   std::vector<PendingFields> pending;
 };
 
+// Deepest object hierarchy a file may describe; deeper ones are refused before the recursive
+// builder could run out of stack.
+constexpr int kMaxObjectDepth = 100;
+
 const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "position",
                                    "rotation", "scale", "components", "children", "prefab"};
 
@@ -84,8 +88,13 @@ Component* existingOfType(GameObject& object, const ComponentType& type) {
 }
 
 GameObject& buildObject(const Json& object, Transform* parent, FileContext& context,
-                        const std::string& parentPath) {
+                        const std::string& parentPath, int depth = 1) {
   if (!object.is_object()) context.fail(parentPath, "", "expected an object description");
+  if (depth > kMaxObjectDepth)
+    context.fail(parentPath, "children",
+                 "nested deeper than " + std::to_string(kMaxObjectDepth) + " objects");
+  if (object.contains("name") && !object["name"].is_string())
+    context.fail(parentPath, "name", "expected a string");
   const std::string name = object.value("name", std::string("GameObject"));
   const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   for (auto it = object.begin(); it != object.end(); ++it) {
@@ -104,12 +113,18 @@ GameObject& buildObject(const Json& object, Transform* parent, FileContext& cont
   } else {
     made = &scene.createObject(name, parent);
   }
+  if (object.contains("tag")) {
+    if (!object["tag"].is_string()) context.fail(path, "tag", "expected a string");
+    made->setTag(object["tag"].get<std::string>());
+  }
   try {
-    if (object.contains("tag")) made->setTag(object["tag"].get<std::string>());
-    if (object.contains("layer")) made->layer = object["layer"].get<int>();
-    if (object.contains("active")) made->setActive(object["active"].get<bool>());
-  } catch (const Json::exception& e) {
-    context.fail(path, "tag/layer/active", "wrong type");
+    if (object.contains("layer")) made->layer = numberInRange<int>(object["layer"]);
+  } catch (const FieldError& e) {
+    context.fail(path, "layer", e.what());
+  }
+  if (object.contains("active")) {
+    if (!object["active"].is_boolean()) context.fail(path, "active", "expected true or false");
+    made->setActive(object["active"].get<bool>());
   }
   readTransform(object, *made, context, path);
   if (object.contains("components")) {
@@ -137,7 +152,7 @@ GameObject& buildObject(const Json& object, Transform* parent, FileContext& cont
     const Json& children = object["children"];
     if (!children.is_array()) context.fail(path, "children", "expected a list");
     for (const Json& child : children)
-      buildObject(child, &made->transform(), context, path);
+      buildObject(child, &made->transform(), context, path, depth + 1);
   }
   return *made;
 }
@@ -150,6 +165,8 @@ void fillFields(FileContext& context) {
       p.component->type()->read(*p.component, fields, context);
     } catch (const FieldError& e) {
       context.fail(p.objectPath, p.where + "." + e.what(), "");
+    } catch (const Json::exception& e) {
+      context.fail(p.objectPath, p.where, e.what());
     }
   }
 }
@@ -159,7 +176,8 @@ Json readDocument(const std::filesystem::path& file) {
   if (!in) throw SceneLoadError(file.string() + ": cannot be read");
   try {
     return Json::parse(in);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Syntax errors and numbers too large for a double alike.
     throw SceneLoadError(file.string() + ": not valid JSON: " + e.what());
   }
 }
@@ -232,11 +250,16 @@ std::vector<std::string> SceneFile::buildList() {
   std::ifstream in(file);
   if (!in) return {};
   Json document = Json::parse(in, nullptr, false);
+  if (document.is_discarded()) throw SceneLoadError(file.string() + ": not valid JSON");
+  if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_array())
+    throw SceneLoadError(file.string() + ": scenes: a build file holds {\"scenes\": [...]}");
   std::vector<std::string> names;
-  if (document.is_object() && document.contains("scenes") && document["scenes"].is_array()) {
-    for (const Json& n : document["scenes"]) {
-      if (n.is_string()) names.push_back(n.get<std::string>());
-    }
+  const Json& scenes = document["scenes"];
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    if (!scenes[i].is_string())
+      throw SceneLoadError(file.string() + ": scenes[" + std::to_string(i) +
+                           "]: expected a scene name");
+    names.push_back(scenes[i].get<std::string>());
   }
   return names;
 }

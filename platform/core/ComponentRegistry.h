@@ -92,6 +92,9 @@ class ComponentRegistry {
       JsonFieldReader reader{json, context, {}};
       visitAll(static_cast<T&>(c), reader);
       reader.rejectUnknown("field");
+      // A type whose fields bound each other or the memory they cost checks them once read.
+      if constexpr (requires(const T& t) { t.checkFields(); })
+        static_cast<const T&>(c).checkFields();
     };
     type.write = [](Component& c) {
       Json out = Json::object();

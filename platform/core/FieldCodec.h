@@ -3,10 +3,14 @@
 // vectors, colours, rotations, references, lists, records with visit(), and any type a module adds
 // by specialising FieldCodec<T>.
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -61,16 +65,28 @@ struct FieldCodec<bool> {
   static Json write(const bool& f) { return f; }
 };
 
+/// The number in v as a T; throws FieldError when v is not a number or lies outside T's range
+/// (an integer field takes only integers).
+template <class T>
+T numberInRange(const Json& v) {
+  if constexpr (std::is_integral_v<T>) {
+    if (!v.is_number_integer()) throw FieldError("expected an integer");
+    const bool fits = v.is_number_unsigned()
+                          ? v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<T>::max())
+                          : std::in_range<T>(v.get<std::int64_t>());
+    if (!fits) throw FieldError("integer out of range");
+  } else {
+    if (!v.is_number()) throw FieldError("expected a number");
+    const double d = v.get<double>();
+    if (!(std::abs(d) <= double(std::numeric_limits<T>::max())))
+      throw FieldError("number out of range");
+  }
+  return v.get<T>();
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
-  static void read(const Json& v, T& f, ReadContext&) {
-    if constexpr (std::is_integral_v<T>) {
-      if (!v.is_number_integer()) throw FieldError("expected an integer");
-    } else {
-      if (!v.is_number()) throw FieldError("expected a number");
-    }
-    f = v.get<T>();
-  }
+  static void read(const Json& v, T& f, ReadContext&) { f = numberInRange<T>(v); }
   static Json write(const T& f) { return f; }
 };
 
@@ -89,7 +105,7 @@ inline void readFloats(const Json& v, float* out, const char* what) {
     throw FieldError(std::string("expected ") + what);
   for (int i = 0; i < N; ++i) {
     if (!v[static_cast<size_t>(i)].is_number()) throw FieldError(std::string("expected ") + what);
-    out[i] = v[static_cast<size_t>(i)].get<float>();
+    out[i] = numberInRange<float>(v[static_cast<size_t>(i)]);
   }
 }
 

@@ -142,4 +142,14 @@ void registerTerrainComponent() {
   ComponentRegistry::instance().add<Terrain>("Terrain");
 }
 
+void Terrain::checkFields() const {
+  if (resolution < 2 || resolution > kMaxResolution)
+    throw FieldError("resolution: must be 2 … " + std::to_string(kMaxResolution));
+  if (!(size.x > 0.0f && size.y > 0.0f && std::isfinite(size.x) && std::isfinite(size.y)))
+    throw FieldError("size: must be positive");
+  if (!heights.empty() &&
+      heights.size() != static_cast<size_t>(resolution) * static_cast<size_t>(resolution))
+    throw FieldError("heights: must hold resolution² values");
+}
+
 }  // namespace platform

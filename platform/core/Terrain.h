@@ -33,6 +33,12 @@ class Terrain : public Component {
     v("heights", heights);
   }
 
+  /// Most samples per side a terrain may have (about 67 MB of samples at the top).
+  static constexpr int kMaxResolution = 4097;
+  /// Throws FieldError naming the field when the resolution lies outside 2 … kMaxResolution, the
+  /// size is not positive and finite, or explicit heights do not number resolution².
+  void checkFields() const;
+
   /// Height of sample (ix, iz) relative to the object, world units.
   float sample(int ix, int iz) const;
   /// World height of the ground at world (x, z), bilinear between samples; the object's height

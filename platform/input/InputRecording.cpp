@@ -1,12 +1,21 @@
 #include "platform/input/InputRecording.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <system_error>
+#include <type_traits>
 
 namespace platform {
 
 namespace {
+
+// Widest screen side a recording may give, pixels.
+constexpr int kMaxScreenSide = 16384;
+// Highest level index a recording may start.
+constexpr int kMaxLevelIndex = 100000;
 
 struct Token {
   std::string text;
@@ -74,6 +83,19 @@ class LineReader {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || tokens[index].quoted)
       fail(std::string("expected a number for ") + what + ", got \"" + text + "\"");
+    if constexpr (std::is_floating_point_v<T>) {
+      if (!std::isfinite(value)) fail(std::string("expected a finite number for ") + what);
+    }
+    return value;
+  }
+
+  // A number that must lie in low … high.
+  template <class T>
+  T number(const std::vector<Token>& tokens, size_t index, const char* what, T low, T high) const {
+    const T value = number<T>(tokens, index, what);
+    if (value < low || value > high)
+      fail(std::string(what) + " " + tokens[index].text + " lies outside " + std::to_string(low) +
+           " … " + std::to_string(high));
     return value;
   }
 
@@ -137,7 +159,7 @@ bool isDownOrUp(const LineReader& reader, const std::vector<Token>& tokens, size
 RecordedEvent readEvent(const LineReader& reader, const std::vector<Token>& tokens) {
   using Type = InputEvent::Type;
   RecordedEvent out;
-  out.frame = reader.number<uint64_t>(tokens, 0, "frame number");
+  out.frame = reader.number<uint64_t>(tokens, 0, "frame number", 0, InputRecording::kMaxFrame);
   if (tokens.size() < 2) reader.fail("missing event after the frame number");
   const std::string& verb = tokens[1].text;
   if (verb == "key") {
@@ -181,8 +203,8 @@ RecordedEvent readEvent(const LineReader& reader, const std::vector<Token>& toke
     reader.expectEnd(tokens, 3);
     out.event = InputEvent::typed(tokens[2].text);
   } else if (verb == "screen") {
-    const int width = reader.number<int>(tokens, 2, "screen width");
-    const int height = reader.number<int>(tokens, 3, "screen height");
+    const int width = reader.number<int>(tokens, 2, "screen width", 1, kMaxScreenSide);
+    const int height = reader.number<int>(tokens, 3, "screen height", 1, kMaxScreenSide);
     reader.expectEnd(tokens, 4);
     if (width <= 0 || height <= 0) reader.fail("the screen size must be positive");
     out.event = InputEvent::screenSize(width, height);
@@ -203,14 +225,14 @@ void readHeader(const LineReader& reader, const std::vector<Token>& tokens,
   } else if (key == "scene") {
     header.scene = reader.rest(tokens, 1, "scene name");
   } else if (key == "level") {
-    header.level = reader.number<int>(tokens, 1, "level index");
+    header.level = reader.number<int>(tokens, 1, "level index", 0, kMaxLevelIndex);
     reader.expectEnd(tokens, 2);
   } else if (key == "seed") {
     header.seed = reader.number<uint64_t>(tokens, 1, "seed");
     reader.expectEnd(tokens, 2);
   } else if (key == "screen") {
-    header.screen = glm::ivec2(reader.number<int>(tokens, 1, "screen width"),
-                               reader.number<int>(tokens, 2, "screen height"));
+    header.screen = glm::ivec2(reader.number<int>(tokens, 1, "screen width", 1, kMaxScreenSide),
+                               reader.number<int>(tokens, 2, "screen height", 1, kMaxScreenSide));
     reader.expectEnd(tokens, 3);
     if (header.screen->x <= 0 || header.screen->y <= 0)
       reader.fail("the screen size must be positive");
@@ -293,6 +315,9 @@ InputRecording InputRecording::parse(std::string_view text, const std::string& f
 }
 
 InputRecording InputRecording::load(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error))
+    throw RecordingError(file.string() + ": is a folder, not a recording", 0);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw RecordingError(file.string() + ": cannot be read", 0);
   std::stringstream text;

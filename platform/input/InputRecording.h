@@ -63,6 +63,9 @@ struct RecordedEvent {
 
 /// Header plus events in frame order.
 struct InputRecording {
+  /// Last frame a recording may stamp an event with (about 46 hours at 60 frames a second).
+  static constexpr uint64_t kMaxFrame = 10'000'000;
+
   RecordingHeader header;
   std::vector<RecordedEvent> events;
 
