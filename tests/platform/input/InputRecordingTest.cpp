@@ -167,6 +167,11 @@ TEST(InputRecordingTest, MalformedLinesAreReportedWithTheirLineNumber) {
       {"# fine\nlevel one\n", 2, "expected a number for level index"},
       {"0 touch slide 1 2 3\n", 1, "expected \"down\", \"move\" or \"up\" after touch"},
       {"0 move 1 2 3\n", 1, "unexpected \"3\" at the end of the line"},
+      {"2147483647 key down x\n", 1, "frame number 2147483647 lies outside 0 … 10000000"},
+      {"4294967296 key down x\n", 1, "frame number 4294967296 lies outside"},
+      {"0 move inf 2\n", 1, "expected a finite number for x"},
+      {"0 screen 100000 10\n", 1, "screen width 100000 lies outside 1 … 16384"},
+      {"level -1\n", 1, "level index -1 lies outside 0 … 100000"},
   };
   for (const Case& c : cases) {
     try {
