@@ -142,7 +142,8 @@ TEST_F(CommandLineTest, BrokenAssetFilesStopTheStartWithTheLoadersMessage) {
     SCOPED_TRACE(c.name);
     const fs::path assets =
         brokenAssets(c.name, [&](const fs::path& root) { write(root / c.file, c.content); });
-    const RunResult result = run("--headless --frames 1 --assets '" + assets.string() + "'", c.name);
+    const RunResult result =
+        run("--headless --frames 1 --assets '" + assets.string() + "'", c.name);
     EXPECT_NE(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find(c.told), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("AddressSanitizer"), std::string::npos) << result.output;
