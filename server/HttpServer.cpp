@@ -1,0 +1,101 @@
+#include "server/HttpServer.h"
+
+#include <httplib.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+
+namespace server {
+
+namespace {
+
+const char* codeForStatus(int status) {
+  switch (status) {
+    case 404:
+      return "not_found";
+    case 405:
+      return "method_not_allowed";
+    case 413:
+      return "payload_too_large";
+    case 414:
+      return "uri_too_long";
+    default:
+      return status >= 500 ? "internal" : "bad_request";
+  }
+}
+
+}  // namespace
+
+HttpServer::HttpServer(Api& api, const HttpSettings& settings) : api_(api), settings_(settings) {
+  if (!settings_.tlsCert.empty() || !settings_.tlsKey.empty()) {
+    auto tls =
+        std::make_unique<httplib::SSLServer>(settings_.tlsCert.c_str(), settings_.tlsKey.c_str());
+    if (!tls->is_valid())
+      throw std::runtime_error("cannot load the TLS certificate or key (--tls-cert, --tls-key)");
+    server_ = std::move(tls);
+  } else {
+    server_ = std::make_unique<httplib::Server>();
+  }
+  int threads = std::max(1, settings_.threads);
+  server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  server_->set_payload_max_length(kMaxBodyBytes);
+  server_->set_keep_alive_max_count(10000);
+  server_->set_read_timeout(10, 0);
+  server_->set_write_timeout(10, 0);
+
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    auto started = std::chrono::steady_clock::now();
+    ApiRequest request;
+    request.method = req.method;
+    request.path = req.path;
+    for (const auto& [name, value] : req.params)
+      request.query.emplace(name, value);
+    request.authorization = req.get_header_value("Authorization");
+    request.body = req.body;
+    request.remoteAddress = req.remote_addr;
+    ApiResponse response = api_.handle(request);
+    res.status = response.status;
+    if (!response.body.empty()) res.set_content(response.body, "application/json");
+    if (response.retryAfter > 0) res.set_header("Retry-After", std::to_string(response.retryAfter));
+    // Method, path and status only: headers and bodies may carry tokens and passwords.
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - started)
+                      .count();
+    spdlog::debug("{} {} {} {} {}us", req.remote_addr, req.method, req.path, response.status,
+                  micros);
+  };
+  const std::string any = R"(/.*)";
+  server_->Get(any, handler);
+  server_->Post(any, handler);
+  server_->Patch(any, handler);
+  server_->Delete(any, handler);
+  server_->Put(any, handler);
+  // Errors the HTTP layer answers itself (bad request line, body too large) get the JSON form too.
+  server_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (res.body.empty())
+      res.set_content(errorBody(codeForStatus(res.status), "the request could not be handled"),
+                      "application/json");
+  });
+  server_->set_exception_handler(
+      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        spdlog::error("{} {}: unexpected exception", req.method, req.path);
+        res.status = 500;
+        res.set_content(errorBody("internal", "the server could not complete the request"),
+                        "application/json");
+      });
+}
+
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::run() {
+  if (!server_->bind_to_port(settings_.host, settings_.port)) return false;
+  spdlog::info("ironfield-server listening on {}://{}:{}",
+               settings_.tlsCert.empty() ? "http" : "https", settings_.host, settings_.port);
+  return server_->listen_after_bind();
+}
+
+void HttpServer::stop() {
+  server_->stop();
+}
+
+}  // namespace server
