@@ -77,13 +77,26 @@ std::optional<ApiResponse> parseObject(const std::string& body, json& out) {
   return std::nullopt;
 }
 
-// Reads the string member `name` of `object` into `out`; the error response when missing or not a
-// string.
-std::optional<ApiResponse> stringMember(const json& object, const char* name, std::string& out) {
-  auto found = object.find(name);
-  if (found == object.end() || !found->is_string())
-    return badRequest(std::string("the member \"") + name + "\" must be a string");
-  out = found->get<std::string>();
+// Parses a JSON object body and reads each named string member into its target; the error
+// response when the body is not such an object.
+std::optional<ApiResponse> parseStrings(
+    const std::string& body, std::initializer_list<std::pair<const char*, std::string*>> members) {
+  json object;
+  if (auto bad = parseObject(body, object)) return bad;
+  for (const auto& [name, out] : members) {
+    auto found = object.find(name);
+    if (found == object.end() || !found->is_string())
+      return badRequest(std::string("the member \"") + name + "\" must be a string");
+    *out = found->get<std::string>();
+  }
+  return std::nullopt;
+}
+
+// Parses a body that must be an object of army fields with values of their types.
+std::optional<ApiResponse> parseFields(const std::string& body, json& fields) {
+  if (auto bad = parseObject(body, fields)) return bad;
+  if (std::string problem = checkArmyFields(fields); !problem.empty())
+    return fault(400, "invalid_field", problem);
   return std::nullopt;
 }
 
@@ -260,12 +273,11 @@ ApiResponse Api::anonymousSignUp(const ApiRequest& request) {
 }
 
 ApiResponse Api::registerAccount(const ApiRequest& request) {
-  json body;
   std::string email, password, displayName;
-  if (auto bad = parseObject(request.body, body)) return *bad;
-  if (auto bad = stringMember(body, "email", email)) return *bad;
-  if (auto bad = stringMember(body, "password", password)) return *bad;
-  if (auto bad = stringMember(body, "displayName", displayName)) return *bad;
+  if (auto bad =
+          parseStrings(request.body,
+                       {{"email", &email}, {"password", &password}, {"displayName", &displayName}}))
+    return *bad;
   if (auto refused = limited("signup", request, "")) return *refused;
   std::string normalised = normaliseEmail(email);
   if (normalised.empty()) return fault(400, "invalid_email", "that is not an e-mail address");
@@ -279,11 +291,9 @@ ApiResponse Api::registerAccount(const ApiRequest& request) {
 }
 
 ApiResponse Api::signIn(const ApiRequest& request) {
-  json body;
   std::string email, password;
-  if (auto bad = parseObject(request.body, body)) return *bad;
-  if (auto bad = stringMember(body, "email", email)) return *bad;
-  if (auto bad = stringMember(body, "password", password)) return *bad;
+  if (auto bad = parseStrings(request.body, {{"email", &email}, {"password", &password}}))
+    return *bad;
   std::string normalised = normaliseEmail(email);
   if (auto refused = limited("signin", request, normalised)) return *refused;
   auto wrong = [] {
@@ -316,10 +326,8 @@ ApiResponse Api::me(const ApiRequest& request) {
 ApiResponse Api::setMe(const ApiRequest& request) {
   auto user = caller(request);
   if (!user) return unauthenticated();
-  json body;
   std::string displayName;
-  if (auto bad = parseObject(request.body, body)) return *bad;
-  if (auto bad = stringMember(body, "displayName", displayName)) return *bad;
+  if (auto bad = parseStrings(request.body, {{"displayName", &displayName}})) return *bad;
   if (auto bad = checkDisplayName(displayName)) return *bad;
   accounts_.setDisplayName(*user, displayName);
   auto account = accounts_.findById(*user);
@@ -328,10 +336,8 @@ ApiResponse Api::setMe(const ApiRequest& request) {
 }
 
 ApiResponse Api::requestReset(const ApiRequest& request) {
-  json body;
   std::string email;
-  if (auto bad = parseObject(request.body, body)) return *bad;
-  if (auto bad = stringMember(body, "email", email)) return *bad;
+  if (auto bad = parseStrings(request.body, {{"email", &email}})) return *bad;
   std::string normalised = normaliseEmail(email);
   if (auto refused = limited("reset", request, normalised)) return *refused;
   // The answer is the same whether or not the address has an account.
@@ -353,11 +359,9 @@ ApiResponse Api::requestReset(const ApiRequest& request) {
 }
 
 ApiResponse Api::confirmReset(const ApiRequest& request) {
-  json body;
   std::string token, password;
-  if (auto bad = parseObject(request.body, body)) return *bad;
-  if (auto bad = stringMember(body, "token", token)) return *bad;
-  if (auto bad = stringMember(body, "password", password)) return *bad;
+  if (auto bad = parseStrings(request.body, {{"token", &token}, {"password", &password}}))
+    return *bad;
   if (auto refused = limited("confirm", request, "")) return *refused;
   // A weak password is refused before the token is used up, so the player can try again.
   if (auto bad = checkPassword(password)) return *bad;
@@ -379,9 +383,7 @@ ApiResponse Api::writeArmy(const ApiRequest& request, const std::string& id) {
   auto user = caller(request);
   if (!user) return unauthenticated();
   json fields;
-  if (auto bad = parseObject(request.body, fields)) return *bad;
-  if (std::string fault_ = checkArmyFields(fields); !fault_.empty())
-    return fault(400, "invalid_field", fault_);
+  if (auto bad = parseFields(request.body, fields)) return *bad;
   auto written = armys_.mergeWrite(*user, id, fields);
   if (!written)
     return fault(403, "forbidden",
@@ -394,9 +396,7 @@ ApiResponse Api::createArmy(const ApiRequest& request) {
   auto user = caller(request);
   if (!user) return unauthenticated();
   json fields;
-  if (auto bad = parseObject(request.body, fields)) return *bad;
-  if (std::string fault_ = checkArmyFields(fields); !fault_.empty())
-    return fault(400, "invalid_field", fault_);
+  if (auto bad = parseFields(request.body, fields)) return *bad;
   return reply(201, armys_.create(*user, fields).toJson());
 }
 

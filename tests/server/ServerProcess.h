@@ -15,6 +15,11 @@ namespace server_test {
 
 enum class Backend { Sqlite, Postgres };
 
+/// Names the backend in test output.
+inline void PrintTo(Backend backend, std::ostream* out) {
+  *out << (backend == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
 /// Base URL of the throwaway PostgreSQL server that script/test starts, from
 /// IRONFIELD_TEST_POSTGRES ("postgresql://USER@127.0.0.1:PORT"); empty when none runs.
 std::string postgresServer();
