@@ -46,6 +46,9 @@
 #if IRONFIELD_WITH_GAME_CAMERA
 #include "game/camera/TouchLayout.h"
 #endif
+#if IRONFIELD_WITH_GAME_ONLINE
+#include "game/online/OnlineSummary.h"
+#endif
 
 namespace app {
 
@@ -378,6 +381,12 @@ int GameApp::runFrames() {
 #if IRONFIELD_WITH_GAME_PLACEMENT
   // A headless run (a replay, a scripted playthrough) ends with what the battle decided.
   if (mode_ == Mode::Headless) std::printf("%s\n", game::BattleOutcome::summary().c_str());
+#endif
+#if IRONFIELD_WITH_GAME_ONLINE
+  // A run that ends in the online menu ends with the account it left stored.
+  if (const Scene* scene = SceneManager::instance().activeScene();
+      mode_ == Mode::Headless && scene && scene->name() == "OnlineMenu")
+    std::printf("%s\n", game::OnlineSummary::line().c_str());
 #endif
   if (!writeScreenshot()) code = 1;
   if (!writeDump()) code = 1;

@@ -29,6 +29,9 @@
 #if IRONFIELD_WITH_GAME_CONTENT
 #include "game/content/TroopPictures.h"
 #endif
+#if IRONFIELD_WITH_GAME_ONLINE
+#include "game/online/OnlineComponents.h"
+#endif
 #if IRONFIELD_WITH_GAME_MENU
 #include "game/menu/Menu.h"
 #include "game/menu/MenuComponents.h"
@@ -78,6 +81,9 @@ void registerAllComponents() {
     return game::TroopPictures::pictureOf(unitTemplate, 128);
   };
 #endif
+#endif
+#if IRONFIELD_WITH_GAME_ONLINE
+  game::registerOnlineComponents();
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "game/battle/Archer.h"
+#include "game/battle/RosterStats.h"
 #include "game/battle/Unit.h"
 #include "game/data/CrossSceneInformation.h"
 #include "game/data/LevelScaling.h"
@@ -559,21 +560,11 @@ void Menu::GetTroopsLevels() {
 }
 
 void Menu::GetPlayerInfo() {
-  int armyLevel = 0;
-  float health = 0.0f;
-  float attack = 0.0f;
-  for (const Troop& troop : troops) {
-    armyLevel += troop.level;
-    const GameObject* unitTemplate = troop.deployableTroops.get();
-    const Unit* unit = unitTemplate ? unitTemplate->getComponent<Unit>() : nullptr;
-    if (!unit) continue;
-    health += calculatePowerwitLevel(unit->lives, troop.level);
-    attack += calculatePowerwitLevel(unit->damage, troop.level);
-  }
+  const RosterStats stats = RosterStats::of(troops);
   GameObject* panel = howToPlay.get();
   Text* target = panel ? nthInHierarchy<Text>(*panel, 2) : nullptr;
   if (!target) return;
-  target->text = MenuText::playerInformation(armyLevel, health, attack,
+  target->text = MenuText::playerInformation(stats.armyLevel, stats.health, stats.attack,
                                              readStoredInt(store(), StoreKeys::kKilledByKnight),
                                              readStoredInt(store(), StoreKeys::kKilledByEnemy));
 }

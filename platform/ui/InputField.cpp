@@ -3,7 +3,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 
 namespace platform::ui {
@@ -126,7 +129,7 @@ void InputField::onDisable() {
 }
 
 void InputField::update() {
-  if (!focused_) return;
+  if (!focused_ || focusedByTabFrame_ == Time::frameCount) return;
   const Input& input = Input::instance();
   std::string edited = text_;
   if (input.getKeyDown(KeyCode::Backspace) && !edited.empty()) {
@@ -142,9 +145,26 @@ void InputField::update() {
     text_ = std::move(edited);
     changed();
   }
-  if (input.getKeyDown(KeyCode::Return) || input.getKeyDown(KeyCode::KeypadEnter) ||
-      input.getKeyDown(KeyCode::Escape))
+  if (input.getKeyDown(KeyCode::Return) || input.getKeyDown(KeyCode::KeypadEnter)) {
     deactivate();
+    const std::string submitted = text_;
+    const auto bindings = onSubmit;
+    const auto handlers = submitHandlers_;
+    for (const OperationBinding& b : bindings)
+      b.invokeWith(submitted);
+    for (const Handler& h : handlers)
+      h(submitted);
+  } else if (input.getKeyDown(KeyCode::Escape)) {
+    deactivate();
+  } else if (input.getKeyDown(KeyCode::Tab)) {
+    InputField* next = tabNext.get();
+    if (!next || next == this || !next->isActiveAndEnabled()) return;
+    // Selecting the next field ends this edit, and a later press elsewhere ends the next one.
+    scene().system<EventSystem>().setSelected(&next->gameObject());
+    deactivate();
+    next->activate();
+    if (next->isFocused()) next->focusedByTabFrame_ = Time::frameCount;
+  }
 }
 
 std::string InputField::displayedText() const {

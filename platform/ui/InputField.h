@@ -1,7 +1,8 @@
 #pragma once
 // A one-line text entry. A press on it starts editing; while editing, typed text is appended (kept
 // to what the content type allows), backspace removes the last character, and return, escape or a
-// press elsewhere end the edit, which runs onEndEdit with the text. Passwords show as asterisks.
+// press elsewhere end the edit, which runs onEndEdit with the text; return also runs onSubmit, and
+// tab moves the edit on to the field named as next. Passwords show as asterisks.
 
 #include <functional>
 #include <string>
@@ -46,6 +47,10 @@ class InputField : public Selectable {
   std::vector<OperationBinding> onValueChanged;
   /// Calls made when an edit ends, given the text.
   std::vector<OperationBinding> onEndEdit;
+  /// Calls made after onEndEdit when return (or keypad enter) ended the edit, given the text.
+  std::vector<OperationBinding> onSubmit;
+  /// The field tab moves the edit to; none keeps the edit here.
+  Ref<InputField> tabNext;
 
   const std::string& text() const { return text_; }
   /// Replaces the text (filtered by the content type); a change runs the value-changed calls.
@@ -58,6 +63,7 @@ class InputField : public Selectable {
   void deactivate();
   void addValueChangedHandler(Handler handler) { changedHandlers_.push_back(std::move(handler)); }
   void addEndEditHandler(Handler handler) { endEditHandlers_.push_back(std::move(handler)); }
+  void addSubmitHandler(Handler handler) { submitHandlers_.push_back(std::move(handler)); }
   /// What the text component shows: the text, or the mask for passwords and pins.
   std::string displayedText() const;
 
@@ -76,6 +82,8 @@ class InputField : public Selectable {
     v("asteriskChar", asteriskChar);
     v("onValueChanged", onValueChanged);
     v("onEndEdit", onEndEdit);
+    v("onSubmit", onSubmit);
+    v("tabNext", tabNext);
   }
 
  protected:
@@ -93,6 +101,9 @@ class InputField : public Selectable {
   bool focused_ = false;
   std::vector<Handler> changedHandlers_;
   std::vector<Handler> endEditHandlers_;
+  std::vector<Handler> submitHandlers_;
+  // Frame in which tab brought the edit here: that frame's keys were meant for the previous field.
+  uint64_t focusedByTabFrame_ = ~uint64_t{0};
 };
 
 template <>

@@ -120,3 +120,41 @@ TEST_F(ControlsTest, InputFieldBackspaceAndAPressElsewhereEndTheEdit) {
   EXPECT_FALSE(field.isFocused());
   EXPECT_EQ(ended, std::vector<std::string>{"héll"});
 }
+
+TEST_F(ControlsTest, InputFieldTabMovesTheEditOnAndReturnSubmits) {
+  GameObject& first = makeRect("First", *canvas, {0, 0}, {200, 30});
+  first.addComponent<Image>();
+  auto& name = first.addComponent<InputField>();
+  GameObject& second = makeRect("Second", *canvas, {0, 100}, {200, 30});
+  second.addComponent<Image>();
+  auto& password = second.addComponent<InputField>();
+  password.contentType = ContentType::Password;
+  name.tabNext.reset(&password);
+  password.tabNext.reset(&name);
+  std::vector<std::string> submitted;
+  password.addSubmitHandler([&](const std::string& text) { submitted.push_back(text); });
+
+  feed.click({50, 15});
+  feed.type("anne");
+  feed.frames();
+  feed.tapKey(KeyCode::Tab);
+  EXPECT_FALSE(name.isFocused());
+  ASSERT_TRUE(password.isFocused()) << "one tab moves one field on";
+  feed.type("secret99");
+  feed.frames();
+  feed.tapKey(KeyCode::Escape);
+  EXPECT_TRUE(submitted.empty()) << "escape ends the edit without submitting";
+  feed.click({50, 115});
+  feed.tapKey(KeyCode::Return);
+  EXPECT_EQ(submitted, std::vector<std::string>{"secret99"});
+  EXPECT_EQ(name.text(), "anne");
+  EXPECT_EQ(password.displayedText(), "********");
+
+  // After a tab, a press on the first field leaves only that one editing.
+  feed.click({50, 15});
+  feed.tapKey(KeyCode::Tab);
+  ASSERT_TRUE(password.isFocused());
+  feed.click({50, 15});
+  EXPECT_TRUE(name.isFocused());
+  EXPECT_FALSE(password.isFocused());
+}

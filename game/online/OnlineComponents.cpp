@@ -1,0 +1,35 @@
+#include "game/online/OnlineComponents.h"
+
+#include "game/online/GetArmysPublished.h"
+#include "game/online/GetPlayerStats.h"
+#include "game/online/LoginOnline.h"
+#include "game/online/MenuOnline.h"
+#include "game/online/VerticalArmyCell.h"
+#include "platform/core/ComponentRegistry.h"
+
+namespace game {
+
+void registerOnlineComponents() {
+  auto& registry = platform::ComponentRegistry::instance();
+  registry.add<LoginOnline>("LoginOnline")
+      .operation("RegisteSwitchClick", &LoginOnline::RegisteSwitchClick)
+      .operation("LoginSwitchClick", &LoginOnline::LoginSwitchClick)
+      .operation("RegisterSingInClick", &LoginOnline::RegisterSingInClick)
+      .operation("LogInClick", &LoginOnline::LogInClick)
+      .operation("ResetPassClick", &LoginOnline::ResetPassClick)
+      .operation("SingInAnonimousClick", &LoginOnline::SingInAnonimousClick)
+      .operation("SignOutClick", &LoginOnline::SignOutClick);
+  registry.add<GetArmysPublished>("GetArmysPublished")
+      .operation("GetMyCollections", &GetArmysPublished::GetMyCollections)
+      .operation("getMyArmyDocAsync", &GetArmysPublished::getMyArmyDocAsync)
+      .operation("createArmy", &GetArmysPublished::createArmy)
+      .operation("recolectDefenses", &GetArmysPublished::recolectDefenses);
+  registry.add<VerticalArmyCell>("VerticalArmyCell")
+      .operation("battleTo", &VerticalArmyCell::battleTo);
+  registry.add<GetPlayerStats>("GetPlayerStats")
+      .operation("GetPlayerInfo", &GetPlayerStats::GetPlayerInfo)
+      .operation("checkPotions", &GetPlayerStats::checkPotions);
+  MenuOnline::install();
+}
+
+}  // namespace game

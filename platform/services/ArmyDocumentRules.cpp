@@ -1,0 +1,129 @@
+#include "platform/services/ArmyDocumentRules.h"
+
+#include <array>
+#include <limits>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<std::pair<const char*, ArmyFieldType>, 13> kFields = {{
+    {"ArmyName", ArmyFieldType::String},
+    {"ArmyLevel", ArmyFieldType::Int},
+    {"DefeseWin", ArmyFieldType::Int},
+    {"DefeseLost", ArmyFieldType::Int},
+    {"ArmyAtkCell", ArmyFieldType::Int},
+    {"ArmyDefCell", ArmyFieldType::Int},
+    {"uid", ArmyFieldType::String},
+    {"TroopsLevels", ArmyFieldType::IntArray},
+    {"ArmyArray", ArmyFieldType::IntArray},
+    {"userLevels", ArmyFieldType::Int},
+    {"userGems", ArmyFieldType::Int},
+    {"atkPotions", ArmyFieldType::Int},
+    {"defPotions", ArmyFieldType::Int},
+}};
+
+bool fitsInt32(std::int64_t value) {
+  return value >= std::numeric_limits<std::int32_t>::min() &&
+         value <= std::numeric_limits<std::int32_t>::max();
+}
+
+// The counts another player's result may set.
+bool isDefenseCount(const std::string& name) {
+  return name == "DefeseWin" || name == "DefeseLost";
+}
+
+}  // namespace
+
+std::optional<ArmyFieldType> armyFieldType(const std::string& name) {
+  for (const auto& [fieldName, type] : kFields) {
+    if (name == fieldName) return type;
+  }
+  return std::nullopt;
+}
+
+std::optional<ServiceError> checkArmyFields(const FieldMap& fields) {
+  for (const auto& [name, value] : fields) {
+    const std::optional<ArmyFieldType> type = armyFieldType(name);
+    if (!type) return ServiceErrors::invalidField("unknown field \"" + name + "\"");
+    switch (*type) {
+      case ArmyFieldType::Int:
+        if (!std::holds_alternative<std::int64_t>(value))
+          return ServiceErrors::invalidField("field \"" + name + "\" must be an int");
+        if (!fitsInt32(std::get<std::int64_t>(value)))
+          return ServiceErrors::invalidField("field \"" + name + "\" is outside the 32-bit range");
+        break;
+      case ArmyFieldType::String:
+        if (!std::holds_alternative<std::string>(value))
+          return ServiceErrors::invalidField("field \"" + name + "\" must be a string");
+        if (std::get<std::string>(value).size() > kMaxFieldString)
+          return ServiceErrors::invalidField("field \"" + name + "\" is longer than 64 characters");
+        break;
+      case ArmyFieldType::IntArray: {
+        const auto* list = std::get_if<std::vector<std::int64_t>>(&value);
+        if (!list)
+          return ServiceErrors::invalidField("field \"" + name + "\" must be an int array");
+        if (list->size() > kMaxFieldArray)
+          return ServiceErrors::invalidField("field \"" + name + "\" has more than 144 entries");
+        for (std::int64_t entry : *list) {
+          if (!fitsInt32(entry))
+            return ServiceErrors::invalidField("field \"" + name +
+                                               "\" holds an int outside the 32-bit range");
+        }
+        break;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<ServiceError> checkArmyWrite(const std::string& callerId,
+                                           const std::string& documentId,
+                                           const std::string& ownerId, const FieldMap& stored,
+                                           const FieldMap& fields) {
+  if (callerId.empty()) return ServiceErrors::unauthenticated();
+  if (std::optional<ServiceError> fault = checkArmyFields(fields)) return fault;
+  const std::string& owner = ownerId.empty() ? documentId : ownerId;
+  if (callerId == owner) return std::nullopt;
+  for (const auto& [name, value] : fields) {
+    if (!isDefenseCount(name)) return ServiceErrors::forbidden();
+    const std::int64_t next = std::get<std::int64_t>(value);
+    auto old = stored.find(name);
+    const std::int64_t before = old == stored.end() ? 0 : fieldInt(old->second);
+    if (next < 0 || next > before + 1) return ServiceErrors::forbidden();
+  }
+  return std::nullopt;
+}
+
+nlohmann::json fieldsToJson(const FieldMap& fields) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [name, value] : fields) {
+    std::visit([&out, &name](const auto& v) { out[name] = v; }, value);
+  }
+  return out;
+}
+
+std::optional<FieldMap> fieldsFromJson(const nlohmann::json& object) {
+  if (!object.is_object()) return std::nullopt;
+  FieldMap out;
+  for (const auto& [name, value] : object.items()) {
+    if (value.is_number_integer()) {
+      out[name] = value.get<std::int64_t>();
+    } else if (value.is_string()) {
+      out[name] = value.get<std::string>();
+    } else if (value.is_array()) {
+      std::vector<std::int64_t> list;
+      for (const auto& entry : value) {
+        if (!entry.is_number_integer()) return std::nullopt;
+        list.push_back(entry.get<std::int64_t>());
+      }
+      out[name] = std::move(list);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+}  // namespace platform
