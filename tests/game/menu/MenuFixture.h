@@ -1,7 +1,8 @@
 #pragma once
 // The menu scene from assets with a small level asset of the test's own in place of "Level data",
-// in-memory prefs, a stand-in ad service, a 1280 × 720 screen, fixed frames of 0.05 s and a
-// TestInput wired to them. Scene loads are only recorded (SceneManager::pendingLoad).
+// in-memory prefs, a stand-in ad service, a 1280 × 720 screen, fixed frames of 0.05 s with the
+// main-thread queue drained between them and a TestInput wired to them. Scene loads are only
+// recorded (SceneManager::pendingLoad).
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/scene/SceneRendering.h"
 #include "platform/services/AdService.h"
+#include "platform/services/MainThreadQueue.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/time/FrameLoop.h"
 #include "platform/ui/Button.h"
@@ -162,6 +164,7 @@ class MenuFixture : public ::testing::Test {
   void frame() {
     Input::instance().beginFrame();
     loop.frame(*scene, kFrameSeconds);
+    if (answersArrive) MainThreadQueue::instance().drain();
   }
   void frames(int count) {
     for (int i = 0; i < count; ++i)
@@ -191,6 +194,8 @@ class MenuFixture : public ::testing::Test {
     return pending ? *pending : std::string();
   }
 
+  /// False holds the outside services' answers back (a slow network) until it is true again.
+  bool answersArrive = true;
   std::shared_ptr<game::LevelData> levels;
   StubAds* ads = nullptr;
   std::unique_ptr<Scene> scene;

@@ -32,7 +32,6 @@ class OpponentListTest : public OnlineFixture {
       out.push_back(child->gameObject().getComponent<game::VerticalArmyCell>());
     return out;
   }
-  static std::string textOf(const Ref<ui::Text>& t) { return t.get() ? t->text : "<none>"; }
   // Signs a guest in through the screen and waits for the list.
   std::string signInGuest() {
     loadOnlineMenu();
