@@ -31,6 +31,7 @@
 #include "platform/render/scene/RenderQuality.h"
 #include "platform/services/AdService.h"
 #include "platform/services/MainThreadQueue.h"
+#include "platform/services/PurchaseService.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/time/FrameLoop.h"
 #include "platform/ui/UiTree.h"
@@ -333,6 +334,7 @@ int GameApp::runFrames() {
       // Between frames: service results, the ads' own clock, the silent audio clock.
       MainThreadQueue::instance().drain();
       AdService::instance().tick(dt);
+      PurchaseService::instance().tick(dt);
       Audio::advance(dt);
 
       if (Scene* scene = SceneManager::instance().activeScene(); scene && sceneRenderer_) {

@@ -32,6 +32,9 @@
 #if IRONFIELD_WITH_GAME_ONLINE
 #include "game/online/OnlineComponents.h"
 #endif
+#if IRONFIELD_WITH_GAME_REWARDS
+#include "game/rewards/RewardsComponents.h"
+#endif
 #if IRONFIELD_WITH_GAME_MENU
 #include "game/menu/Menu.h"
 #include "game/menu/MenuComponents.h"
@@ -68,6 +71,9 @@ void registerAllComponents() {
 #endif
 #if IRONFIELD_WITH_GAME_CONTENT
   game::registerContentComponents();
+#endif
+#if IRONFIELD_WITH_GAME_REWARDS
+  game::registerRewardsComponents();
 #endif
 #if IRONFIELD_WITH_GAME_MENU
   game::registerMenuComponents();

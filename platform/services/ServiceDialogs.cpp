@@ -1,0 +1,48 @@
+#include "platform/services/ServiceDialogs.h"
+
+#include <algorithm>
+
+namespace platform {
+
+ServiceDialogs& ServiceDialogs::instance() {
+  static ServiceDialogs dialogs;
+  return dialogs;
+}
+
+int ServiceDialogs::open(ServiceDialog dialog) {
+  const int id = nextId_++;
+  open_.push_back({id, std::move(dialog)});
+  return id;
+}
+
+int ServiceDialogs::topId() const {
+  return open_.empty() ? 0 : open_.back().id;
+}
+
+const ServiceDialog* ServiceDialogs::find(int id) const {
+  for (const Entry& entry : open_)
+    if (entry.id == id) return &entry.dialog;
+  return nullptr;
+}
+
+bool ServiceDialogs::answer(int id, int answer) {
+  auto it = std::find_if(open_.begin(), open_.end(), [id](const Entry& e) { return e.id == id; });
+  if (it == open_.end()) return false;
+  ServiceDialog dialog = std::move(it->dialog);
+  // Closed before the callback runs: it may open the next dialog.
+  open_.erase(it);
+  if (answer < 0 || answer >= static_cast<int>(dialog.buttons.size())) answer = dialog.cancelAnswer;
+  if (dialog.onAnswer) dialog.onAnswer(answer);
+  return true;
+}
+
+bool ServiceDialogs::cancel(int id) {
+  const ServiceDialog* dialog = find(id);
+  return dialog && answer(id, dialog->cancelAnswer);
+}
+
+void ServiceDialogs::clear() {
+  open_.clear();
+}
+
+}  // namespace platform
