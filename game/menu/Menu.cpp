@@ -18,6 +18,7 @@
 #include "game/menu/MenuText.h"
 #include "game/menu/PlayerGems.h"
 #include "game/rewards/AdFlow.h"
+#include "game/rewards/RateReward.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Scene.h"
@@ -25,6 +26,7 @@
 #include "platform/core/Time.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/services/AdService.h"
+#include "platform/services/RatePopup.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/time/Scheduler.h"
 #include "platform/ui/Image.h"
@@ -102,7 +104,7 @@ constexpr const char* kSettingsPrefab = "SettingsMenu";
 void Menu::start() {
   platform::Time::targetFrameRate = 60;
   platform::Time::screenSleepAllowed = false;
-  if (MenuSeams::showRatePopupIfDue) MenuSeams::showRatePopupIfDue();
+  platform::RatePopup::instance().showIfDue();
   InitializeCloud();
   AdFlow::setPrivacyFlags();
   SetDelegates();
@@ -616,7 +618,7 @@ void Menu::writeCloudGemsLevelsPotions() {
 }
 
 void Menu::ForceShowPopup() {
-  if (MenuSeams::forceShowPopup) MenuSeams::forceShowPopup(*this);
+  RateReward::ForceShowPopup();
 }
 
 }  // namespace game

@@ -238,7 +238,7 @@ class Menu : public platform::Behaviour {
   /// Pays the menu's ad reward, 300 gems.
   void addGems();
 
-  // Seams into online play and the rate popup (no-ops until those modules install them).
+  // Seams into online play (no-ops until that module installs them); the rate button.
 
   void InitializeCloud();
   void writeCloudGemsLevelsPotions();

@@ -7,6 +7,7 @@
 #include "game/menu/ShopPreview.h"
 #include "game/menu/TroopSelector.h"
 #include "game/menu/animateBackgroundMenu.h"
+#include "game/rewards/RewardsComponents.h"
 #include "platform/anim/AnimatableProperties.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/ui/CanvasGroup.h"
@@ -25,6 +26,8 @@ void addPropertyIfMissing(const std::string& name, std::function<void(T&, float)
 }  // namespace
 
 void registerMenuComponents() {
+  // The menu scene holds the rate, share and daily-reward pieces.
+  registerRewardsComponents();
   auto& registry = platform::ComponentRegistry::instance();
   registry.add<Menu>("Menu")
       .operation("openCampaign", &Menu::openCampaign)

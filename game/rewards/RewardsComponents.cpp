@@ -1,8 +1,12 @@
 #include "game/rewards/RewardsComponents.h"
 
+#include "game/rewards/DailyRewardsPanel.h"
+#include "game/rewards/IntegrationDailyRewards.h"
 #include "game/rewards/PotionCounter.h"
 #include "game/rewards/PotionShopOnline.h"
+#include "game/rewards/RateReward.h"
 #include "game/rewards/ServiceDialogView.h"
+#include "game/rewards/ShareButton.h"
 #include "platform/core/ComponentRegistry.h"
 
 namespace game {
@@ -21,6 +25,17 @@ void registerRewardsComponents() {
       .operation("getPrices", &PotionShopOnline::getPrices);
   registry.add<PotionCounter>("PotionCounter").operation("refresh", &PotionCounter::refresh);
   registry.add<ServiceDialogView>("ServiceDialogView");
+  registry.add<ShareButton>("ShareButton")
+      .operation("Share", &ShareButton::Share)
+      .operation("checkRewardedShare", &ShareButton::checkRewardedShare);
+  registry.add<RatedButtonView>("RatedButtonView")
+      .operation("checkRewarded", &RatedButtonView::checkRewarded);
+  registry.add<DailyRewardsPanel>("DailyRewardsPanel")
+      .operation("claim", &DailyRewardsPanel::claim)
+      .operation("open", &DailyRewardsPanel::open)
+      .operation("close", &DailyRewardsPanel::close)
+      .operation("closeRewardBox", &DailyRewardsPanel::closeRewardBox);
+  registry.add<IntegrationDailyRewards>("IntegrationDailyRewards");
 }
 
 }  // namespace game

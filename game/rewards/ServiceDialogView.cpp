@@ -3,6 +3,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/services/ServiceDialogs.h"
 #include "platform/ui/Button.h"
@@ -26,12 +27,29 @@ void ServiceDialogView::update() {
   if (shown_ && Input::instance().getKeyDown(KeyCode::Escape)) dialogs.cancel(shown_);
   const int top = dialogs.topId();
   if (top != shown_) show(top);
+  // Notices count real time: they go away also while the game is paused.
+  dialogs.tick(Time::unscaledDeltaTime);
+  if (dialogs.notice() != shownNotice_) showNotice(dialogs.notice());
+}
+
+void ServiceDialogView::showNotice(const std::string& text) {
+  if (GameObject* old = notice_.get()) scene().destroy(old);
+  notice_ = nullptr;
+  shownNotice_ = text;
+  if (text.empty()) return;
+  GameObject& copy = scene().instantiate(Resources::instance().prefab(noticePrefab), &transform());
+  copy.name = noticePrefab;
+  notice_ = &copy;
+  if (ui::Text* label = textAt(copy, "Text")) label->text = text;
 }
 
 void ServiceDialogView::onDisable() {
   if (GameObject* copy = copy_.get()) scene().destroy(copy);
+  if (GameObject* notice = notice_.get()) scene().destroy(notice);
   copy_ = nullptr;
+  notice_ = nullptr;
   shown_ = 0;
+  shownNotice_.clear();
 }
 
 void ServiceDialogView::show(int id) {

@@ -160,7 +160,7 @@ LocalPurchaseService::LocalPurchaseService(LocalStoreConfig config)
     : config_(std::move(config)), ledger_(config_.ledger) {}
 
 LocalPurchaseService::~LocalPurchaseService() {
-  if (confirmDialog_) ServiceDialogs::instance().cancel(confirmDialog_);
+  if (confirmDialog_) ServiceDialogs::instance().discard(confirmDialog_);
 }
 
 void LocalPurchaseService::Initialize(std::shared_ptr<StoreListener> listener,

@@ -5,8 +5,9 @@
 namespace platform {
 
 ServiceDialogs& ServiceDialogs::instance() {
-  static ServiceDialogs dialogs;
-  return dialogs;
+  // Never destroyed: services that outlive it at exit may still close their dialogs.
+  static ServiceDialogs* dialogs = new ServiceDialogs;
+  return *dialogs;
 }
 
 int ServiceDialogs::open(ServiceDialog dialog) {
@@ -41,8 +42,25 @@ bool ServiceDialogs::cancel(int id) {
   return dialog && answer(id, dialog->cancelAnswer);
 }
 
+void ServiceDialogs::discard(int id) {
+  std::erase_if(open_, [id](const Entry& e) { return e.id == id; });
+}
+
 void ServiceDialogs::clear() {
   open_.clear();
+  notice_.clear();
+  noticeSeconds_ = 0.0f;
+}
+
+void ServiceDialogs::notify(std::string text, float seconds) {
+  notice_ = std::move(text);
+  noticeSeconds_ = seconds;
+}
+
+void ServiceDialogs::tick(float realSeconds) {
+  if (notice_.empty()) return;
+  noticeSeconds_ -= realSeconds;
+  if (noticeSeconds_ <= 0.0f) notice_.clear();
 }
 
 }  // namespace platform

@@ -39,8 +39,17 @@ class ServiceDialogs {
   bool answer(int id, int answer);
   /// Closes dialog `id` with its cancel answer.
   bool cancel(int id);
+  /// Closes dialog `id` without an answer (its service is going away).
+  void discard(int id);
   /// Closes every dialog without answering (tests).
   void clear();
+
+  /// Shows a short notice that needs no answer ("Copied to the clipboard") for `seconds`.
+  void notify(std::string text, float seconds = 2.0f);
+  /// The notice shown now, "" when none.
+  const std::string& notice() const { return notice_; }
+  /// Lets real seconds pass for the notice (the dialog view, each frame).
+  void tick(float realSeconds);
 
  private:
   struct Entry {
@@ -49,6 +58,8 @@ class ServiceDialogs {
   };
   std::vector<Entry> open_;
   int nextId_ = 1;
+  std::string notice_;
+  float noticeSeconds_ = 0.0f;
 };
 
 }  // namespace platform

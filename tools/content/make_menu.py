@@ -263,6 +263,8 @@ def start_panel():
     children.append(button("Credits", "Credits", (88, y), (164, 50),
                            [call("Canvas/Credits", "GameObject.setActive", True)],
                            color=BUTTON_DARK, font=20))
+    from make_rewards import menu_reward_buttons
+    children += menu_reward_buttons()
     return obj("Start panel", [rect(pos=(0, -40), size=(400, 560)),
                                {"type": "CanvasGroup"},
                                {"type": "Animator", "controller": "StartPanel"}], children)
@@ -377,6 +379,7 @@ def particle(name, color, count, speed, cone, sound=None):
 
 
 def menu_scene():
+    import make_rewards as menu_rewards
     troops = [{"deployableTroops": "prefab:" + name, "troopCosts": cost} for name, cost in ROSTER]
     menu = {"type": "Menu",
             "startPanel": "Canvas/Start panel",
@@ -414,6 +417,7 @@ def menu_scene():
         background(),
         start_panel(), level_select(), upgrade_shop(), how_to_play(), credits(),
         header(),
+        *menu_rewards.menu_canvas_pieces(),
         obj("Transition", [stretch(), image([0, 0, 0, 1], False), {"type": "CanvasGroup", "alpha": 0,
                                                                     "blocksRaycasts": False},
                            {"type": "Animator", "controller": "Fade"}]),
@@ -429,6 +433,7 @@ def menu_scene():
         previews(),
         with_click_sound([canvas])[0],
         UI_SOUND,
+        *menu_rewards.menu_scene_objects(),
     ]}
 
 
