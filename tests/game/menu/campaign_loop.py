@@ -51,9 +51,14 @@ def run(game, data_dir, dump, *args):
     return document
 
 
+# The rate popup keeps the wall-clock time of the first start: not part of what the input decides.
+CLOCK_KEYS = {"TimeSinceStart", "TimeSinceOpen"}
+
+
 def prefs(data_dir):
     with sqlite3.connect(os.path.join(data_dir, "prefs.sqlite")) as db:
-        return {key: value for key, _, value in db.execute("select * from prefs")}
+        return {key: value for key, _, value in db.execute("select * from prefs")
+                if key not in CLOCK_KEYS}
 
 
 def objects(dump):
