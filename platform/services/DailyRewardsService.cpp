@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <memory>
 
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/Resources.h"
+#include "platform/services/ServiceSettings.h"
 #include "platform/store/PrefsStore.h"
 
 namespace platform {
@@ -71,14 +71,9 @@ std::optional<std::vector<DailyReward>> DailyRewardsService::loadTable(
     if (error) *error = file.string() + ": " + why;
     return std::nullopt;
   };
-  std::ifstream in(file);
-  if (!in) return failed("cannot be read");
-  nlohmann::json document;
-  try {
-    document = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    return failed(std::string("not valid JSON: ") + e.what());
-  }
+  std::optional<nlohmann::json> read = readDataFile(file, error);
+  if (!read) return std::nullopt;
+  const nlohmann::json& document = *read;
   if (!document.is_object() || !document.contains("days") || !document["days"].is_array() ||
       document["days"].empty())
     return failed("no \"days\" list");

@@ -2,9 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +10,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/services/MainThreadQueue.h"
 #include "platform/services/ServiceDialogs.h"
+#include "platform/services/ServiceSettings.h"
 #include "platform/store/PrefsStore.h"
 
 namespace platform {
@@ -24,14 +23,9 @@ std::optional<ProductCatalogue> ProductCatalogue::load(const std::filesystem::pa
     if (error) *error = file.string() + ": " + why;
     return std::nullopt;
   };
-  std::ifstream in(file);
-  if (!in) return failed("cannot be read");
-  nlohmann::json document;
-  try {
-    document = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    return failed(std::string("not valid JSON: ") + e.what());
-  }
+  std::optional<nlohmann::json> read = readDataFile(file, error);
+  if (!read) return std::nullopt;
+  const nlohmann::json& document = *read;
   if (!document.is_object() || !document.contains("products") || !document["products"].is_array())
     return failed("no \"products\" array");
   ProductCatalogue catalogue;
@@ -129,28 +123,22 @@ LocalStoreConfig LocalStoreConfig::fromEnvironment() {
                       ? std::filesystem::path(":memory:")
                       : prefs.parent_path() / "purchases.sqlite";
   config.locale = moneyLocale();
-  const char* env = std::getenv("IRONFIELD_STORE");
-  if (!env) return config;
-  std::stringstream items(env);
-  std::string item;
-  while (std::getline(items, item, ',')) {
-    const auto eq = item.find('=');
-    const std::string key = item.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
-    if (key == "init-fail" || key == "init-fail-once") {
-      config.failingInitializations = key == "init-fail" ? std::numeric_limits<int>::max() : 1;
-      config.failureReason =
-          value == "NoProductsAvailable" ? InitializationFailureReason::NoProductsAvailable
-          : value == "AppNotKnown"       ? InitializationFailureReason::AppNotKnown
-                                         : InitializationFailureReason::PurchasingUnavailable;
-    } else if (key == "decline") {
-      config.paymentDeclined = true;
-    } else if (key == "kill-after-record") {
-      config.killAfterRecord = true;
-    } else if (key == "delay") {
-      config.initializationDelay = std::strtof(value.c_str(), nullptr);
-    }
-  }
+  forEachEnvironmentOption(
+      "IRONFIELD_STORE", [&config](const std::string& key, const std::string& value) {
+        if (key == "init-fail" || key == "init-fail-once") {
+          config.failingInitializations = key == "init-fail" ? std::numeric_limits<int>::max() : 1;
+          config.failureReason =
+              value == "NoProductsAvailable" ? InitializationFailureReason::NoProductsAvailable
+              : value == "AppNotKnown"       ? InitializationFailureReason::AppNotKnown
+                                             : InitializationFailureReason::PurchasingUnavailable;
+        } else if (key == "decline") {
+          config.paymentDeclined = true;
+        } else if (key == "kill-after-record") {
+          config.killAfterRecord = true;
+        } else if (key == "delay") {
+          config.initializationDelay = std::strtof(value.c_str(), nullptr);
+        }
+      });
   return config;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/services/ShareSheet.h"
 #include "platform/services/UrlOpener.h"
 #include "tests/game/menu/MenuFixture.h"
+#include "tests/platform/services/RecordedBrowser.h"
 
 using namespace menu_test;
 namespace keys = game::StoreKeys;
@@ -30,10 +31,6 @@ class MenuRewardsTest : public MenuFixture {
     MainThreadQueue::instance().clear();
     ServiceDialogs::instance().clear();
     Clipboard::reset();
-    UrlOpener::install([this](const std::string& url) {
-      opened.push_back(url);
-      return true;
-    });
     ShareSheet::install(nullptr);
     // A popup that never asks by itself, so only the rate button opens it.
     RatePopupConfig rate;
@@ -46,7 +43,6 @@ class MenuRewardsTest : public MenuFixture {
     DailyRewardsService::install(nullptr);
     RatePopup::install(nullptr);
     ShareSheet::install(nullptr);
-    UrlOpener::install(nullptr);
     Clipboard::reset();
     ServiceDialogs::instance().clear();
     MainThreadQueue::instance().clear();
@@ -72,7 +68,8 @@ class MenuRewardsTest : public MenuFixture {
     step(2);
   }
 
-  std::vector<std::string> opened;
+  services_test::RecordedBrowser browser;
+  std::vector<std::string>& opened = browser.opened;
   DailyRewardsService* daily = nullptr;
   std::int64_t today = 20000;
 };

@@ -6,6 +6,7 @@
 #include "platform/services/ServiceDialogs.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/store/PrefsStore.h"
+#include "tests/platform/services/RecordedBrowser.h"
 
 namespace platform {
 namespace {
@@ -19,13 +20,8 @@ class RatePopupTest : public ::testing::Test {
     PrefsStore::resetInstance();
     PrefsStore::setInstancePath(std::string(PrefsStore::kInMemory));
     ServiceDialogs::instance().clear();
-    UrlOpener::install([this](const std::string& url) {
-      opened.push_back(url);
-      return true;
-    });
   }
   void TearDown() override {
-    UrlOpener::install(nullptr);
     ServiceDialogs::instance().clear();
     PrefsStore::resetInstance();
   }
@@ -43,7 +39,8 @@ class RatePopupTest : public ::testing::Test {
   PrefsStore& prefs() { return PrefsStore::instance(); }
 
   std::unique_ptr<LocalRatePopup> popup;
-  std::vector<std::string> opened;
+  services_test::RecordedBrowser browser;
+  std::vector<std::string>& opened = browser.opened;
 };
 
 TEST_F(RatePopupTest, AsksOnlyAfterEnoughDaysAndLaunches) {

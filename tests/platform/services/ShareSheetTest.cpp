@@ -7,6 +7,7 @@
 #include "platform/services/ServiceDialogs.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/services/UrlOpener.h"
+#include "tests/platform/services/RecordedBrowser.h"
 
 namespace platform {
 namespace {
@@ -41,18 +42,14 @@ class ShareSheetTest : public ::testing::Test {
     MainThreadQueue::instance().clear();
     ServiceDialogs::instance().clear();
     Clipboard::reset();
-    UrlOpener::install([this](const std::string& url) {
-      opened.push_back(url);
-      return true;
-    });
   }
   void TearDown() override {
-    UrlOpener::install(nullptr);
     Clipboard::reset();
     ServiceDialogs::instance().clear();
     MainThreadQueue::instance().clear();
   }
-  std::vector<std::string> opened;
+  services_test::RecordedBrowser browser;
+  std::vector<std::string>& opened = browser.opened;
 };
 
 TEST_F(ShareSheetTest, EachWayOutOfTheSheetCallsBackOnceWithItsResult) {
@@ -98,7 +95,7 @@ TEST_F(ShareSheetTest, EachWayOutOfTheSheetCallsBackOnceWithItsResult) {
 }
 
 TEST_F(ShareSheetTest, ALinkTheBrowserCannotOpenIsNotReportedAsShared) {
-  UrlOpener::install([](const std::string&) { return false; });
+  browser.opens = false;
   DesktopShareSheet sheet;
   std::string got;
   sheet.share("s", "t", "https://x.example/",
