@@ -162,6 +162,7 @@ def armies_screen():
 
 
 def online_scene():
+    from make_rewards import dialog_layer, potion_shop_pieces
     c = "Canvas/"
     login = {"type": "LoginOnline", "ArmysScreen": c + "Armies screen",
              "LoginScreen": c + "Login screen", "RegisterScreen": c + "Register screen",
@@ -179,6 +180,7 @@ def online_scene():
         login_screen(), register_screen(), armies_screen(),
         button("Back", "Menu", (90, -40), (140, 48), [call(CANVAS, "BackToMenu.back")], BUTTON_DARK,
                20, anchor=(0, 1)),
+        *potion_shop_pieces((-130, -40), (1, 1)),
         obj("Transition", [stretch(), image([0, 0, 0, 1], False),
                            {"type": "CanvasGroup", "alpha": 0, "blocksRaycasts": False},
                            {"type": "Animator", "controller": "Fade"}]),
@@ -188,6 +190,7 @@ def online_scene():
         {"name": LOGIN, "components": [login]},
         with_click_sound([canvas])[0],
         UI_SOUND,
+        dialog_layer(),
     ]}
 
 

@@ -32,14 +32,10 @@ def close_box(name, calls, pos):
                [obj("Label", [stretch(), text("X", 26, style="Bold")])])
 
 
-def potion(name, color, at, k=1.0):
-    # A round-bellied flask drawn with rectangles: neck, cork, body and a highlight.
-    parts = [("Neck", 0, 26, 16, 18, [0.8, 0.85, 0.9, 0.9]), ("Cork", 0, 38, 20, 8, [0.55, 0.38, 0.2, 1]),
-             ("Body", 0, 0, 46, 40, color), ("Base", 0, -16, 36, 10, color),
-             ("Shine", -10, 6, 8, 14, [1, 1, 1, 0.45])]
-    return obj(name, [rect(pos=at, size=(60 * k, 80 * k))],
-               [obj(n, [rect(pos=(k * x, k * y), size=(k * w, k * h)), image(c, False)])
-                for n, x, y, w, h, c in parts])
+def potion(name, picture, at, k=1.0):
+    # A flask from the reward pictures, 64 pixels at k = 1.
+    return obj(name, [rect(pos=at, size=(64 * k, 64 * k)),
+                      image(WHITE, False, sprite=picture, preserveAspect=True)])
 
 
 # ---- The services' dialog ----------------------------------------------------------------------
@@ -78,14 +74,14 @@ def dialog_layer():
 
 # ---- Potion shop -------------------------------------------------------------------------------
 
-PACKS = [("Atk10", "10 Attack Potions", "buy10atk", "atk10Buy", ATTACK_RED, 1),
-         ("Atk100", "100 Attack Potions", "buy100atk", "atk100Buy", ATTACK_RED, 3),
-         ("Def10", "10 Health Potions", "buy10def", "def10Buy", HEALTH_GREEN, 1),
-         ("Def100", "100 Health Potions", "buy100def", "def100Buy", HEALTH_GREEN, 3)]
+PACKS = [("Atk10", "10 Attack Potions", "buy10atk", "atk10Buy", "AttackPotion", 1),
+         ("Atk100", "100 Attack Potions", "buy100atk", "atk100Buy", "AttackPotion", 3),
+         ("Def10", "10 Health Potions", "buy10def", "def10Buy", "HealthPotion", 1),
+         ("Def100", "100 Health Potions", "buy100def", "def100Buy", "HealthPotion", 3)]
 
 
 def pack_card(name, title, operation, color, flasks, x):
-    flask_row = [potion(f"Potion {i}", color, (28 * (i - (flasks - 1) / 2), 0), 0.9)
+    flask_row = [potion(f"Potion {i}", color, (40 * (i - (flasks - 1) / 2), 0), 1.2)
                  for i in range(flasks)]
     return obj(name, [rect(pos=(x, 10), size=(190, 270)), image([0.16, 0.19, 0.26, 1])], [
         obj("Potions", [rect(pos=(0, 55), size=(180, 90))], flask_row),
@@ -105,9 +101,9 @@ def potion_shop_prefab():
     for name, _, _, field, _, _ in PACKS:
         shop[field] = f"PotionShop/Window/{name}/Buy/Price"
     counts = obj("Held", [rect(pos=(0, 175), size=(600, 36))], [
-        potion("Attack icon", ATTACK_RED, (-200, 0), 0.4),
+        potion("Attack icon", "AttackPotion", (-205, 0), 0.6),
         label("Attack", "0", (-130, 0), (100, 36), 24, WHITE, "MiddleLeft", style="Bold"),
-        potion("Health icon", HEALTH_GREEN, (60, 0), 0.4),
+        potion("Health icon", "HealthPotion", (55, 0), 0.6),
         label("Health", "0", (130, 0), (100, 36), 24, WHITE, "MiddleLeft", style="Bold"),
     ])
     write("ui/rewards/PotionShop.prefab.json", obj("PotionShop", [
@@ -246,7 +242,7 @@ def daily_rewards():
 def potion_shop_pieces(button_pos=(-140, 40), anchor=(1, 0)):
     """The shop panel (closed) and the button that opens it, for a scene's canvas."""
     return [
-        button("Potions", "Potion Shop", button_pos, (220, 56),
+        button("Potions", "Potion Shop", button_pos, (220, 48),
                [call("Canvas/PotionShop", "PotionShopOnline.openShop")], anchor=anchor),
         {"name": "PotionShop", "prefab": "PotionShop", "active": False},
     ]
