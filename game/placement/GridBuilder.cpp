@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiTree.h"
 
 namespace game {
@@ -60,6 +61,20 @@ void GridBuilder::initializeGrid(Transform& gridPanel, const GameObject& gridCel
   if (auto* layout = gridPanel.gameObject().getComponent<platform::ui::GridLayoutGroup>()) {
     layout->cellSize = grid.viewCellSize();
     layout->spacing = grid.viewSpacing();
+    // One line of the view per grid column, whatever the grid's size: the scene picks the start
+    // corner and axis, the grid decides how many cells a line holds.
+    layout->constraint = layout->startAxis == platform::ui::GridLayoutGroup::Axis::Vertical
+                             ? platform::ui::GridLayoutGroup::Constraint::FixedRowCount
+                             : platform::ui::GridLayoutGroup::Constraint::FixedColumnCount;
+    layout->constraintCount = grid.cells;
+    // The panel wraps its cells, so the view covers the grid edge to edge.
+    if (auto* rect = gridPanel.gameObject().getComponent<platform::ui::RectTransform>()) {
+      const float side = static_cast<float>(grid.cells);
+      rect->sizeDelta = {side * layout->cellSize.x + (side - 1.0f) * layout->spacing.x +
+                             static_cast<float>(layout->padding.horizontal()),
+                         side * layout->cellSize.y + (side - 1.0f) * layout->spacing.y +
+                             static_cast<float>(layout->padding.vertical())};
+    }
   }
   platform::Scene& scene = gridPanel.scene();
   for (int i = 0; i < grid.cellCount(); ++i) {

@@ -255,6 +255,36 @@ TEST_F(PlacementFlowTest, GridViewHoverPlacesAndErases) {
   EXPECT_TRUE(cellShowsPicture(2));
 }
 
+TEST_F(PlacementFlowTest, GridViewMirrorsTheGridAtEverySize) {
+  // Cell k of the view sits where cell k lies on the grid: its centre's share of the panel's
+  // width and height is the share of the grid's extent along x and z at its world position.
+  for (const int halfSize : {4, 5, 6}) {
+    SCOPED_TRACE(halfSize);
+    data->gridSize = halfSize;
+    startLevel();
+    waitForPanel();
+    clickUi(std::string(kButtons) + "Grid Button");
+    run(1.0f);
+    const int g = 2 * halfSize;
+    Transform* panel = placement().gridPanel.get();
+    ASSERT_TRUE(panel);
+    const ui::Rect view = panel->gameObject().getComponent<ui::RectTransform>()->screenRect();
+    const Vec3 c = placement().gridCenter;
+    const float side = static_cast<float>(g);
+    for (int k = 0; k < g * g; ++k) {
+      GameObject& cell = panel->child(k)->gameObject();
+      ASSERT_EQ(cell.name, std::to_string(k));
+      const ui::Rect r = cell.getComponent<ui::RectTransform>()->screenRect();
+      const Vec2 centre = r.center();
+      const Vec3 world = placement().gridIndexToPosition(k);
+      const float u = (centre.x - view.min.x) / view.width();
+      const float v = (centre.y - view.min.y) / view.height();
+      EXPECT_NEAR(u, (world.x - (c.x - side)) / (2.0f * side), 0.25f / side) << k;
+      EXPECT_NEAR(v, (world.z - (c.z - side)) / (2.0f * side), 0.25f / side) << k;
+    }
+  }
+}
+
 TEST_F(PlacementFlowTest, MobileModeGoesThroughTheGridViewOnly) {
   touchLayout = true;
   data->grid = false;
