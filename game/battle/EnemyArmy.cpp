@@ -1,9 +1,6 @@
 #include "game/battle/EnemyArmy.h"
 
 #include "game/data/CrossSceneInformation.h"
-#include "game/placement/CharacterPlacement.h"
-#include "game/placement/UnitActivation.h"
-#include "platform/assets/Resources.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
 #include "platform/time/Scheduler.h"
@@ -13,29 +10,14 @@ namespace game {
 using platform::GameObject;
 using platform::Vec3;
 
-namespace {
-
-platform::Behaviour* findByTypeName(platform::Scene& scene, const char* typeName) {
-  for (const auto& object : scene.objects()) {
-    if (!object->activeInHierarchy() || object->destroyRequested()) continue;
-    for (const auto& component : object->components()) {
-      if (component->typeName() == typeName)
-        return dynamic_cast<platform::Behaviour*>(component.get());
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void EnemyArmy::start() {
   platform::Scene& s = scene();
-  characterPlacement.reset(s.findObjectOfType<CharacterPlacement>());
-  characterPlacementHalloween.reset(findByTypeName(s, "CharacterPlacementHalloween"));
-  auto& resources = platform::Resources::instance();
-  if (characterPlacement) levelData = resources.load<LevelData>(kCampaignLevelData);
-  if (characterPlacementHalloween) levelData = resources.load<LevelData>(kHalloweenLevelData);
-  // Without a controller the object only marks the enemy side.
+  characterPlacement.reset(PlacementController::of(s, PlacementKind::Campaign));
+  characterPlacementHalloween.reset(PlacementController::of(s, PlacementKind::Halloween));
+  // The Halloween asset wins when both controllers are there.
+  if (const PlacementController* c = characterPlacement.get()) levelData = c->levelAsset();
+  if (const PlacementController* c = characterPlacementHalloween.get()) levelData = c->levelAsset();
+  // Without a campaign or Halloween controller the object only marks the enemy side.
   if (!characterPlacement && !characterPlacementHalloween) return;
   if (!levelData) return;
   const int level = CrossSceneInformation::levelToLoad;
@@ -85,14 +67,15 @@ void EnemyArmy::startEnemies() {
 }
 
 void EnemyArmy::disable(GameObject& unit) {
-  if (CharacterPlacement* placement = characterPlacement.get()) placement->disableUnit(unit);
-  // The Halloween controller's disableUnit is the shared one.
-  if (characterPlacementHalloween) UnitActivation::disableUnit(unit);
+  if (PlacementController* placement = characterPlacement.get()) placement->disableUnit(unit);
+  if (PlacementController* placement = characterPlacementHalloween.get())
+    placement->disableUnit(unit);
 }
 
 void EnemyArmy::enable(GameObject& unit) {
-  if (CharacterPlacement* placement = characterPlacement.get()) placement->enableUnit(unit);
-  if (characterPlacementHalloween) UnitActivation::enableUnit(unit);
+  if (PlacementController* placement = characterPlacement.get()) placement->enableUnit(unit);
+  if (PlacementController* placement = characterPlacementHalloween.get())
+    placement->enableUnit(unit);
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/data/LevelData.h"
-#include "game/placement/CharacterPlacement.h"
+#include "game/role/PlacementController.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -24,9 +24,10 @@ class EnemyArmy : public platform::Behaviour {
   std::shared_ptr<LevelData> levelData;
   /// Every enemy this spawner created, in creation order.
   std::vector<platform::Ref<platform::GameObject>> spawnedEnemies;
-  platform::Ref<CharacterPlacement> characterPlacement;
-  /// Found by its registered type name, so the spawner does not depend on the Halloween mode.
-  platform::Ref<platform::Behaviour> characterPlacementHalloween;
+  /// The scene's campaign controller, or empty.
+  platform::Ref<PlacementController> characterPlacement;
+  /// The scene's Halloween controller, or empty.
+  platform::Ref<PlacementController> characterPlacementHalloween;
 
   template <class V>
   void visit(V& v) {

@@ -1,6 +1,5 @@
 #include "game/camera/CamController.h"
 
-#include "game/camera/PlacementControllers.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -13,10 +12,9 @@ namespace {
 // Step used while the game is paused, so the camera still moves.
 constexpr float kPausedStepSeconds = 1.0f / 30.0f;
 
-bool isShown(const platform::Ref<platform::Component>& controller,
-             const platform::Ref<platform::Animator>& grid) {
-  const platform::Animator* animator = grid.get();
-  return controller.get() && animator && animator->getBool("show");
+bool isShown(const platform::Ref<PlacementController>& controller) {
+  const PlacementController* c = controller.get();
+  return c && c->gridViewShown();
 }
 
 }  // namespace
@@ -40,20 +38,13 @@ void CamController::start() {
   // side.
   rotationX = euler.x >= 180.0f ? euler.x - 360.0f : euler.x;
 
-  namespace pc = placementControllers;
-  if (platform::Component* c = pc::find(scene(), pc::kCampaign)) {
-    characterPlacer.reset(c);
-    characterPlacerGrid_.reset(pc::animatorField(*c, pc::kGridField));
-  }
-  if (platform::Component* c = pc::find(scene(), pc::kHalloween)) {
-    characterPlacementHalloween.reset(c);
-    characterPlacementHalloweenGrid_.reset(pc::animatorField(*c, pc::kGridField));
-  }
+  // Only the campaign and Halloween controllers stop the keyboard camera.
+  characterPlacer.reset(PlacementController::of(scene(), PlacementKind::Campaign));
+  characterPlacementHalloween.reset(PlacementController::of(scene(), PlacementKind::Halloween));
 }
 
 bool CamController::gridViewShown() const {
-  return isShown(characterPlacer, characterPlacerGrid_) ||
-         isShown(characterPlacementHalloween, characterPlacementHalloweenGrid_);
+  return isShown(characterPlacer) || isShown(characterPlacementHalloween);
 }
 
 void CamController::update() {

@@ -3,7 +3,7 @@
 // held), the middle or right mouse button turns it, the wheel moves it forward and back. It keeps
 // moving while the game is paused and stands still while the placement grid view is open.
 
-#include "platform/anim/Animator.h"
+#include "game/role/PlacementController.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -30,9 +30,9 @@ class CamController : public platform::Behaviour {
   /// Seconds this frame's movement is scaled by.
   float timescale = 0.0f;
   /// The campaign controller, if the scene has one (found at start).
-  platform::Ref<platform::Component> characterPlacer;
+  platform::Ref<PlacementController> characterPlacer;
   /// The Halloween controller, if the scene has one (found at start).
-  platform::Ref<platform::Component> characterPlacementHalloween;
+  platform::Ref<PlacementController> characterPlacementHalloween;
 
   template <class V>
   void visit(V& v) {
@@ -52,12 +52,8 @@ class CamController : public platform::Behaviour {
   void update() override;
 
  private:
-  // True while a controller's grid view animator has "show" set.
+  // True while one of the two controllers has its grid view shown.
   bool gridViewShown() const;
-
-  // The grid view animators of the two controllers, found at start.
-  platform::Ref<platform::Animator> characterPlacerGrid_;
-  platform::Ref<platform::Animator> characterPlacementHalloweenGrid_;
 };
 
 /// Moves `transform` by `offset` given in its own axes (world units).

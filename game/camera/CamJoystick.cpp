@@ -3,7 +3,6 @@
 #include <glm/geometric.hpp>
 
 #include "game/camera/CamController.h"
-#include "game/camera/PlacementControllers.h"
 #include "game/data/StoreKeys.h"
 #include "game/data/StoredValues.h"
 #include "platform/core/GameObject.h"
@@ -23,17 +22,17 @@ namespace {
 // The knob's travel from the centre at full deflection, as a fraction of the base size (1 / 2.5).
 constexpr float kKnobTravelDivisor = 2.5f;
 
-// The controllers in the order swiping asks them, with their registered type names.
+// The controllers in the order swiping asks them, with the kind each field holds.
 struct ControllerKind {
-  platform::Ref<platform::Component> CamJoystick::*field;
-  std::string_view typeName;
+  platform::Ref<PlacementController> CamJoystick::*field;
+  PlacementKind kind;
 };
 constexpr ControllerKind kControllerOrder[] = {
-    {&CamJoystick::characterPlacer, placementControllers::kCampaign},
-    {&CamJoystick::sandBoxPlacement, placementControllers::kSandbox},
-    {&CamJoystick::characterPlacementOnline, placementControllers::kOnline},
-    {&CamJoystick::createArmyPlacer, placementControllers::kArmyEditor},
-    {&CamJoystick::characterPlacementHalloween, placementControllers::kHalloween},
+    {&CamJoystick::characterPlacer, PlacementKind::Campaign},
+    {&CamJoystick::sandBoxPlacement, PlacementKind::Sandbox},
+    {&CamJoystick::characterPlacementOnline, PlacementKind::Online},
+    {&CamJoystick::createArmyPlacer, PlacementKind::ArmyEditor},
+    {&CamJoystick::characterPlacementHalloween, PlacementKind::Halloween},
 };
 
 }  // namespace
@@ -45,17 +44,8 @@ void CamJoystick::start() {
   }
   direction = platform::Vec3(0.0f);
 
-  static_assert(std::size(kControllerOrder) == kControllerKinds);
-  for (size_t i = 0; i < kControllerKinds; ++i) {
-    platform::Ref<platform::Component>& controller = this->*kControllerOrder[i].field;
-    controller.reset();
-    troopPanels_[i].reset();
-    namespace pc = placementControllers;
-    if (platform::Component* c = pc::find(scene(), kControllerOrder[i].typeName)) {
-      controller.reset(c);
-      troopPanels_[i].reset(pc::animatorField(*c, pc::kTroopPanelField));
-    }
-  }
+  for (const ControllerKind& entry : kControllerOrder)
+    (this->*entry.field).reset(PlacementController::of(scene(), entry.kind));
   platform::invokeRepeating(*this, 0.25f, 0.5f, [this] { getPlayerSettings(); });
 }
 
@@ -157,17 +147,13 @@ void CamJoystick::fixedUpdate() {
   }
   translateSelf(*rig, -sensitivity * platform::Time::fixedDeltaTime * direction);
 
-  for (size_t i = 0; i < kControllerKinds; ++i) {
-    if (!(this->*kControllerOrder[i].field).get()) continue;
+  for (const ControllerKind& entry : kControllerOrder) {
+    const PlacementController* controller = (this->*entry.field).get();
+    if (!controller) continue;
     // A finger landing on or lifting from the joystick is no swipe, also before its events came.
-    if (troopPanelHidden(troopPanels_[i].get()) && !joystick && !fingerOnJoystick()) Rotate();
+    if (controller->troopPanelHidden() && !joystick && !fingerOnJoystick()) Rotate();
     return;
   }
-}
-
-bool CamJoystick::troopPanelHidden(const platform::Animator* panel) {
-  if (!panel) return false;
-  return panel->getBool("hide panel") || !panel->gameObject().activeInHierarchy();
 }
 
 void CamJoystick::Rotate() {

@@ -4,7 +4,7 @@
 // Speeds follow the stored camera settings, re-read every half second. A scene holding an active
 // CamJoystick runs its placement controller in mobile mode.
 
-#include "platform/anim/Animator.h"
+#include "game/role/PlacementController.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -42,11 +42,11 @@ class CamJoystick : public platform::Behaviour,
   /// Joystick deflection (x sideways, z forward), length at most 1.
   platform::Vec3 direction{0.0f};
   // The scene's placement controller of each kind, if any (found at start).
-  platform::Ref<platform::Component> characterPlacer;
-  platform::Ref<platform::Component> sandBoxPlacement;
-  platform::Ref<platform::Component> characterPlacementOnline;
-  platform::Ref<platform::Component> createArmyPlacer;
-  platform::Ref<platform::Component> characterPlacementHalloween;
+  platform::Ref<PlacementController> characterPlacer;
+  platform::Ref<PlacementController> sandBoxPlacement;
+  platform::Ref<PlacementController> characterPlacementOnline;
+  platform::Ref<PlacementController> createArmyPlacer;
+  platform::Ref<PlacementController> characterPlacementHalloween;
   /// Rig yaw set by swipes, degrees.
   float x = 0.0f;
   /// Rig pitch set by swipes, degrees (not clamped).
@@ -88,10 +88,6 @@ class CamJoystick : public platform::Behaviour,
   void fixedUpdate() override;
 
  private:
-  // Placement controller kinds: campaign, sandbox, online attack, army editor, Halloween.
-  static constexpr size_t kControllerKinds = 5;
-  // The troop panel allows swiping: hidden, or its object inactive.
-  static bool troopPanelHidden(const platform::Animator* panel);
   // Direction zero, knob back to the centre, idle.
   void release();
   // The pointer that pressed the joystick is still down this frame.
@@ -99,8 +95,6 @@ class CamJoystick : public platform::Behaviour,
   // The one finger on the screen belongs to the joystick: it pressed it, or lands on it now.
   bool fingerOnJoystick() const;
 
-  // Each controller's troop panel animator, in the order of the kinds above.
-  platform::Ref<platform::Animator> troopPanels_[kControllerKinds];
   // The pointer (finger id or mouse) that pressed the joystick, until its release event.
   static constexpr int kNoPointer = -1000;
   int pointer_ = kNoPointer;

@@ -6,6 +6,7 @@
 
 #include "game/battle/EnemyArmy.h"
 #include "game/battle/Unit.h"
+#include "game/camera/CamJoystick.h"
 #include "game/data/CrossSceneInformation.h"
 #include "game/data/LevelScaling.h"
 #include "game/data/StoreKeys.h"
@@ -47,15 +48,11 @@ constexpr const char* kHide = "hide";
 constexpr platform::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 // The erase key: held, it is erase mode.
 constexpr platform::KeyCode kEraseKey = platform::KeyCode::X;
-// Name of the touch joystick component of the camera controls; its presence means mobile mode.
-constexpr const char* kTouchJoystick = "CamJoystick";
 
-bool hasActiveComponentNamed(const platform::Scene& scene, const char* typeName) {
-  for (const auto& object : scene.objects()) {
-    if (!object->activeInHierarchy() || object->destroyRequested()) continue;
-    for (const auto& component : object->components()) {
-      if (component->typeName() == typeName && component->enabledSelf()) return true;
-    }
+// An active touch joystick in the scene means mobile mode.
+bool hasTouchJoystick(const platform::Scene& scene) {
+  for (const CamJoystick* joystick : scene.findObjectsOfType<CamJoystick>()) {
+    if (joystick->enabledSelf() && !joystick->gameObject().destroyRequested()) return true;
   }
   return false;
 }
@@ -76,13 +73,13 @@ void bringCollidersIntoWorld(platform::Scene& scene) {
 
 void CharacterPlacement::awake() {
   platform::Scene& s = scene();
-  levelData = platform::Resources::instance().load<LevelData>(kCampaignLevelData);
+  levelData = platform::Resources::instance().load<LevelData>(mode_.levelAsset);
   if (!levelData) {
     spdlog::error("CharacterPlacement: the resource \"{}\" is missing or not level data",
-                  kCampaignLevelData);
+                  mode_.levelAsset);
     return;
   }
-  mobile = hasActiveComponentNamed(s, kTouchJoystick);
+  mobile = hasTouchJoystick(s);
   if (mobile) {
     // Changes the shared asset in memory only; it is never written back.
     levelData->grid = true;
@@ -102,6 +99,10 @@ void CharacterPlacement::awake() {
   } else if (GameObject* toggle = gridButton.get()) {
     toggle->setActive(false);
   }
+  if (!mode_.campaign) {
+    if (platform::ui::Text* info = levelInfo.get()) info->text = mode_.eventInfo;
+    return;
+  }
   const int level = CrossSceneInformation::levelToLoad;
   if (level >= static_cast<int>(levelData->levels.size())) {
     platform::SceneManager::instance().loadScene(kEndScreen);
@@ -113,8 +114,13 @@ void CharacterPlacement::awake() {
 }
 
 bool CharacterPlacement::levelValid() const {
-  const int level = CrossSceneInformation::levelToLoad;
+  const int level = budgetLevel();
   return levelData && level >= 0 && level < static_cast<int>(levelData->levels.size());
+}
+
+int CharacterPlacement::budgetLevel() const {
+  // An event plays one budget whichever campaign level came before.
+  return mode_.campaign ? CrossSceneInformation::levelToLoad : 0;
 }
 
 void CharacterPlacement::start() {
@@ -127,7 +133,7 @@ void CharacterPlacement::start() {
   if (const platform::ui::Image* erase = eraseButton.get()) eraseStartColor = erase->color;
   GetTroopsLevels();
   platform::startSequence(*this, addCharacterButtons());
-  coins = levelData->levels[static_cast<size_t>(CrossSceneInformation::levelToLoad)].playerCoins;
+  coins = levelData->levels[static_cast<size_t>(budgetLevel())].playerCoins;
   showCoins();
   // The map view is the one shown after the start.
   characterStats = true;
@@ -390,9 +396,10 @@ platform::Sequence CharacterPlacement::addCharacterButtons() {
     if (buttonTemplate && characterPanel) {
       const int progress = readStoredInt(platform::PrefsStore::instance(), StoreKeys::kLevel);
       Troop& troop = troops[static_cast<size_t>(i)];
-      GameObject& made = TroopPanel::makeButton(
-          scene(), *buttonTemplate, characterPanel->transform(), i, troop,
-          levelData->buttonHighlight, i == 0, troopLocked(*levelData, progress, i));
+      GameObject& made =
+          TroopPanel::makeButton(scene(), *buttonTemplate, characterPanel->transform(), i, troop,
+                                 levelData->buttonHighlight, i == 0,
+                                 mode_.campaign && troopLocked(*levelData, progress, i));
       troop.button.reset(&made);
     }
     co_await platform::wait(levelData->buttonEffectTime / static_cast<float>(count));
@@ -513,7 +520,7 @@ void CharacterPlacement::winGame() {
   if (platform::Animator* panel = endPanel.get()) panel->setTrigger("victory");
   // The unlock and its gems are one event: saved together or not at all.
   platform::PrefsStore::Batch victory(platform::PrefsStore::instance());
-  BattleWatch::unlockNextLevel(CrossSceneInformation::levelToLoad);
+  if (mode_.campaign) BattleWatch::unlockNextLevel(CrossSceneInformation::levelToLoad);
   addGems();
 }
 
@@ -554,6 +561,10 @@ void CharacterPlacement::nextLevel() {
 platform::Sequence CharacterPlacement::openLevel() {
   if (platform::Animator* fade = transition.get()) fade->setTrigger("fade");
   co_await platform::wait(0.5f);
+  if (!mode_.campaign) {
+    platform::SceneManager::instance().loadScene(kEndScreen);
+    co_return;
+  }
   const int next = ++CrossSceneInformation::levelToLoad;
   if (next < static_cast<int>(levelData->levels.size())) {
     platform::SceneManager::instance().loadScene(

@@ -12,6 +12,7 @@
 #include "game/data/LevelData.h"
 #include "game/placement/PlacementGrid.h"
 #include "game/placement/PlacementRules.h"
+#include "game/role/PlacementController.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -26,8 +27,24 @@
 namespace game {
 
 /// Placement and battle controller of a campaign level scene.
-class CharacterPlacement : public platform::Behaviour {
+class CharacterPlacement : public PlacementController {
  public:
+  /// What a variant of the campaign controller changes of its rules.
+  struct Mode {
+    PlacementKind kind = PlacementKind::Campaign;
+    /// The level asset loaded at creation.
+    const char* levelAsset = kCampaignLevelData;
+    /// Campaign levels: the level index picks the budget, the troop bands lock troops, a victory
+    /// unlocks the next level and the next level follows; past the last one is "End screen".
+    /// An event instead plays entry 0's budget with every troop, leaves the progress alone and
+    /// ends at "End screen".
+    bool campaign = true;
+    /// Level info of an event.
+    const char* eventInfo = "";
+  };
+
+  CharacterPlacement() = default;
+
   platform::Ref<platform::Animator> leftPanelAnimator;  ///< troop panel; bool "hide panel"
   platform::Ref<platform::Animator> endPanel;           ///< triggers "victory", "defeat"
   platform::Ref<platform::Animator> buttonsAnimator;    ///< placement buttons; bool "hide"
@@ -166,8 +183,8 @@ class CharacterPlacement : public platform::Behaviour {
   void changeDemo();
   /// The clear button: erases every placed unit with a refund and shakes the camera.
   void clear();
-  void disableUnit(platform::GameObject& unit);
-  void enableUnit(platform::GameObject& unit);
+  void disableUnit(platform::GameObject& unit) override;
+  void enableUnit(platform::GameObject& unit) override;
   /// Scales a placed unit's damage, health and speed by the selected troop's level.
   void setLevelStats(platform::GameObject& troop);
   static float calculatePowerwitLevel(float power, int level);
@@ -175,7 +192,7 @@ class CharacterPlacement : public platform::Behaviour {
 
   // Troop panel.
   platform::Sequence addCharacterButtons();
-  void selectTroop(int index);
+  void selectTroop(int index) override;
   void switchPanelContent(bool statsButtonActive);
   void setStats(int index);
   void showHideLeftPanel();
@@ -212,7 +229,17 @@ class CharacterPlacement : public platform::Behaviour {
   /// Name of the scene loaded after the last level.
   static constexpr const char* kEndScreen = "End screen";
 
+  // The role.
+  PlacementKind kind() const override { return mode_.kind; }
+  platform::Animator* gridView() const override { return grid.get(); }
+  platform::Animator* troopPanel() const override { return leftPanelAnimator.get(); }
+  bool mobileMode() const override { return mobile; }
+  std::shared_ptr<LevelData> levelAsset() const override { return levelData; }
+  const std::vector<Troop>& roster() const override { return troops; }
+
  protected:
+  explicit CharacterPlacement(const Mode& mode) : mode_(mode) {}
+
   void awake() override;
   void start() override;
   void update() override;
@@ -227,6 +254,23 @@ class CharacterPlacement : public platform::Behaviour {
   void destroyDemo();
   /// A level index the creation step accepted (the scene start does nothing otherwise).
   bool levelValid() const;
+  /// The level entry whose budget is played.
+  int budgetLevel() const;
+
+  Mode mode_;
+};
+
+/// The Halloween castle's controller: the campaign controller on the event's level asset, with
+/// every troop offered, one fixed budget, gems paid without advancing the campaign, and the end at
+/// "End screen".
+class CharacterPlacementHalloween : public CharacterPlacement {
+ public:
+  /// Level info of the event.
+  static constexpr const char* kEventInfo = "HalloWeen Event";
+
+  CharacterPlacementHalloween()
+      : CharacterPlacement(Mode{PlacementKind::Halloween, kHalloweenLevelData, false, kEventInfo}) {
+  }
 };
 
 }  // namespace game

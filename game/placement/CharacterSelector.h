@@ -3,22 +3,20 @@
 // button's name holds, in whichever placement controllers the scene has. One button template thus
 // serves every placement scene.
 
+#include "game/role/PlacementController.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
 namespace game {
 
-class CharacterPlacement;
-
 /// Forwards a troop button's click to the scene's placement controllers.
 class CharacterSelector : public platform::Behaviour {
  public:
-  platform::Ref<CharacterPlacement> characterPlacer;
-  /// The other controllers are found by their registered type name, so the selector does not
-  /// depend on them; each is called through its "selectTroop" operation.
-  platform::Ref<platform::Behaviour> characterPlacementHalloween;
-  platform::Ref<platform::Behaviour> characterPlacerOnline;
-  platform::Ref<platform::Behaviour> createArmyPlacer;
+  // The scene's controller of each kind, if any (found at start).
+  platform::Ref<PlacementController> characterPlacer;
+  platform::Ref<PlacementController> characterPlacementHalloween;
+  platform::Ref<PlacementController> characterPlacerOnline;
+  platform::Ref<PlacementController> createArmyPlacer;
 
   template <class V>
   void visit(V& v) {

@@ -21,12 +21,10 @@ void addPropertyIfMissing(const std::string& name, std::function<void(T&, float)
   if (!properties.find(name)) properties.add<T>(name, std::move(set));
 }
 
-}  // namespace
-
-void registerPlacementComponents() {
-  auto& registry = platform::ComponentRegistry::instance();
-  registry.add<CharacterPlacement>("CharacterPlacement")
-      .operation("createBorder", &CharacterPlacement::createBorder)
+// The campaign controller's operations, for it and its variants.
+template <class T>
+void addCampaignOperations(platform::ComponentTypeBuilder<T> type) {
+  type.operation("createBorder", &CharacterPlacement::createBorder)
       .operation("initializeGrid", &CharacterPlacement::initializeGrid)
       .operation("showGrid", &CharacterPlacement::showGrid)
       .operation("erasingMode", &CharacterPlacement::erasingMode)
@@ -55,6 +53,14 @@ void registerPlacementComponents() {
       .operation("checkRewardIsAvailable", &CharacterPlacement::checkRewardIsAvailable)
       .operation("whatchRewarded", &CharacterPlacement::whatchRewarded)
       .operation("addGems", &CharacterPlacement::addGems);
+}
+
+}  // namespace
+
+void registerPlacementComponents() {
+  auto& registry = platform::ComponentRegistry::instance();
+  addCampaignOperations(registry.add<CharacterPlacement>("CharacterPlacement"));
+  addCampaignOperations(registry.add<CharacterPlacementHalloween>("CharacterPlacementHalloween"));
   registry.add<CharacterSelector>("CharacterSelector")
       .operation("Select", &CharacterSelector::Select);
   registry.add<DropDownController>("DropDownController");

@@ -1,8 +1,14 @@
 #include "game/solver/LevelScene.h"
 
 #include <fstream>
+#include <functional>
+#include <memory>
 
+#include "game/battle/Archer.h"
+#include "game/battle/EnemyArmy.h"
+#include "game/role/PlacementController.h"
 #include "platform/assets/Resources.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/GameObject.h"
 
@@ -10,28 +16,44 @@ namespace game {
 
 namespace {
 
-const platform::Json* findComponent(const platform::Json& object, const std::string& type) {
+// A component entry passes `test` when the type it names, as registered, passes it.
+using TypeTest = std::function<bool(const platform::ComponentType&)>;
+
+const platform::Json* findComponent(const platform::Json& object, const TypeTest& test) {
+  const auto& registry = platform::ComponentRegistry::instance();
   if (object.contains("components")) {
-    for (const platform::Json& component : object["components"])
-      if (component.value("type", "") == type) return &component;
+    for (const platform::Json& component : object["components"]) {
+      const platform::ComponentType* type = registry.find(component.value("type", ""));
+      if (type && test(*type)) return &component;
+    }
   }
   if (object.contains("children")) {
     for (const platform::Json& child : object["children"])
-      if (const platform::Json* found = findComponent(child, type)) return found;
+      if (const platform::Json* found = findComponent(child, test)) return found;
   }
   return nullptr;
 }
 
-const platform::Json* findObjectWith(const platform::Json& objects, const std::string& type) {
+const platform::Json* findObjectWith(const platform::Json& objects, const TypeTest& test) {
   for (const platform::Json& object : objects)
-    if (findComponent(object, type)) return &object;
+    if (findComponent(object, test)) return &object;
   return nullptr;
 }
 
+// The placement controller of a level (campaign or Halloween): the spawner builds its formation.
+bool isLevelController(const platform::ComponentType& type) {
+  const std::unique_ptr<platform::Component> probe = type.create();
+  const auto* controller = dynamic_cast<const PlacementController*>(probe.get());
+  return controller && controller->spawnsLevelArmy();
+}
+
+bool isEnemyArmy(const platform::ComponentType& type) {
+  const std::unique_ptr<platform::Component> probe = type.create();
+  return dynamic_cast<const EnemyArmy*>(probe.get()) != nullptr;
+}
+
 bool templateShoots(const platform::GameObject& unit) {
-  for (const auto& component : unit.components())
-    if (component->typeName() == "Archer") return true;
-  return false;
+  return unit.getComponent<Archer>() != nullptr;
 }
 
 bool onlyWorld(const platform::Json& object) {
@@ -73,14 +95,12 @@ LevelScene readLevelScene(const std::string& name) {
   }
   const platform::Json& objects = json["objects"];
   LevelScene scene;
-  const platform::Json* placement = findObjectWith(objects, "CharacterPlacement");
-  if (!placement) placement = findObjectWith(objects, "CharacterPlacementHalloween");
-  const platform::Json* army = findObjectWith(objects, "EnemyArmy");
+  const platform::Json* placement = findObjectWith(objects, isLevelController);
+  const platform::Json* army = findObjectWith(objects, isEnemyArmy);
   if (!placement || !army)
     throw platform::ResourceError(path.string() +
                                   ": a level scene needs a placement controller and an enemy army");
-  const platform::Json* controller = findComponent(*placement, "CharacterPlacement");
-  if (!controller) controller = findComponent(*placement, "CharacterPlacementHalloween");
+  const platform::Json* controller = findComponent(*placement, isLevelController);
   for (const platform::Json& troop : (*controller)["troops"]) {
     RosterTroop entry;
     entry.prefab = troop.value("deployableTroops", "");

@@ -5,6 +5,7 @@
 
 #include "game/battle/Unit.h"
 #include "game/data/LevelData.h"
+#include "game/placement/PlacementComponents.h"
 #include "game/solver/PlacementFile.h"
 #include "game/solver/PlacementSearch.h"
 #include "platform/anim/AnimComponents.h"
@@ -28,6 +29,7 @@ void prepareHeadlessBattles(const std::string& assetsDir) {
   platform::registerPhysicsComponents();
   platform::registerNavComponents();
   registerBattleComponents();
+  registerPlacementComponents();
   registerLevelDataResource();
   platform::Audio::configure(false);
   platform::PrefsStore::resetInstance();

@@ -36,18 +36,20 @@ class ComponentTypeBuilder {
  public:
   explicit ComponentTypeBuilder(ComponentType& type) : type_(type) {}
 
-  /// Registers `T::method` under `name`; the method takes nothing or one int, float, bool or
-  /// string.
-  template <class R>
-  ComponentTypeBuilder& operation(const std::string& name, R (T::*method)()) {
+  /// Registers `T::method` under `name` (a method of T or of a base of T); the method takes
+  /// nothing or one int, float, bool or string.
+  template <class R, class C>
+  ComponentTypeBuilder& operation(const std::string& name, R (C::*method)()) {
+    static_assert(std::is_base_of_v<C, T>, "an operation is a method of the component's class");
     Operation op;
     op.arg = ArgKind::None;
     op.invoke = [method](Component& c, const OperationArg&) { (static_cast<T&>(c).*method)(); };
     type_.operations[name] = std::move(op);
     return *this;
   }
-  template <class R, class A>
-  ComponentTypeBuilder& operation(const std::string& name, R (T::*method)(A)) {
+  template <class R, class C, class A>
+  ComponentTypeBuilder& operation(const std::string& name, R (C::*method)(A)) {
+    static_assert(std::is_base_of_v<C, T>, "an operation is a method of the component's class");
     using Arg = std::decay_t<A>;
     Operation op;
     op.arg = kindOf<Arg>();

@@ -1,7 +1,7 @@
 #pragma once
 // A scene built from a document with the camera components registered, in-memory prefs, the real
 // assets (for the SettingsMenu and CamJoystick prefabs), a 1280 × 720 screen, fixed frames and a
-// TestInput wired to them. Stand-ins for the placement controllers carry just the two animator
+// TestInput wired to them. Stand-ins play the placement controller role with just the two animator
 // fields the camera reads, registered under the controllers' names.
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "game/camera/CamController.h"
 #include "game/camera/CameraComponents.h"
 #include "game/camera/Settings.h"
+#include "game/role/PlacementController.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/Resources.h"
@@ -35,9 +36,8 @@ namespace camera_test {
 using namespace platform;
 
 /// A placement controller as far as the camera sees one: the grid view and troop panel animators.
-/// `Kind` only keeps the registered types apart.
-template <int Kind>
-class StandInController : public Behaviour {
+template <game::PlacementKind Kind>
+class StandInController : public game::PlacementController {
  public:
   Ref<Animator> grid;
   Ref<Animator> leftPanelAnimator;
@@ -46,6 +46,18 @@ class StandInController : public Behaviour {
     v("grid", grid);
     v("leftPanelAnimator", leftPanelAnimator);
   }
+  game::PlacementKind kind() const override { return Kind; }
+  Animator* gridView() const override { return grid.get(); }
+  Animator* troopPanel() const override { return leftPanelAnimator.get(); }
+  void selectTroop(int) override {}
+  void disableUnit(GameObject&) override {}
+  void enableUnit(GameObject&) override {}
+  bool mobileMode() const override { return false; }
+  std::shared_ptr<game::LevelData> levelAsset() const override { return nullptr; }
+  const std::vector<game::Troop>& roster() const override { return roster_; }
+
+ private:
+  std::vector<game::Troop> roster_;
 };
 
 class CameraFixture : public ::testing::Test {
@@ -60,9 +72,9 @@ class CameraFixture : public ::testing::Test {
     registerRenderSceneComponents();
     game::registerCameraComponents();
     auto& registry = ComponentRegistry::instance();
-    registry.add<StandInController<0>>("CharacterPlacement");
-    registry.add<StandInController<1>>("CharacterPlacementHalloween");
-    registry.add<StandInController<2>>("SandBoxPlacement");
+    registry.add<StandInController<game::PlacementKind::Campaign>>("CharacterPlacement");
+    registry.add<StandInController<game::PlacementKind::Halloween>>("CharacterPlacementHalloween");
+    registry.add<StandInController<game::PlacementKind::Sandbox>>("SandBoxPlacement");
     Resources::instance().setRoot(Resources::defaultRoot());
     PrefsStore::resetInstance();
     PrefsStore::setInstancePath(PrefsStore::kInMemory);
