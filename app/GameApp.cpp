@@ -12,6 +12,11 @@
 
 #include <unistd.h>
 
+#include "game/battle/BattleDemo.h"
+#include "game/camera/TouchLayout.h"
+#include "game/data/CrossSceneInformation.h"
+#include "game/online/OnlineSummary.h"
+#include "game/placement/BattleOutcome.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneFile.h"
 #include "platform/core/Application.h"
@@ -35,21 +40,6 @@
 #include "platform/store/PrefsStore.h"
 #include "platform/time/FrameLoop.h"
 #include "platform/ui/UiTree.h"
-#if IRONFIELD_WITH_GAME_DATA
-#include "game/data/CrossSceneInformation.h"
-#endif
-#if IRONFIELD_WITH_GAME_PLACEMENT
-#include "game/placement/BattleOutcome.h"
-#endif
-#if IRONFIELD_WITH_GAME_BATTLE
-#include "game/battle/BattleDemo.h"
-#endif
-#if IRONFIELD_WITH_GAME_CAMERA
-#include "game/camera/TouchLayout.h"
-#endif
-#if IRONFIELD_WITH_GAME_ONLINE
-#include "game/online/OnlineSummary.h"
-#endif
 
 namespace app {
 
@@ -63,11 +53,7 @@ constexpr int kDefaultFixedFrames = 600;
 constexpr float kLongestFrameSeconds = 0.25f;
 
 int levelToLoad() {
-#if IRONFIELD_WITH_GAME_DATA
   return game::CrossSceneInformation::levelToLoad;
-#else
-  return 0;
-#endif
 }
 
 // Makes sure the folder asked for with --data-dir exists and takes files; prints why not.
@@ -101,10 +87,8 @@ std::string sceneNames() {
   return names.empty() ? "none" : names;
 }
 
-void setLevelToLoad([[maybe_unused]] int level) {
-#if IRONFIELD_WITH_GAME_DATA
+void setLevelToLoad(int level) {
   game::CrossSceneInformation::levelToLoad = level;
-#endif
 }
 
 }  // namespace
@@ -191,10 +175,8 @@ bool GameApp::setUp() {
     spdlog::error("{}", e.what());
     return false;
   }
-#if IRONFIELD_WITH_GAME_CAMERA
   // Every scene gets the on-screen joystick, so the placement runs in mobile mode.
   if (options_.touch) game::installTouchSceneLoader();
-#endif
   // Only a window has someone to hear it; elsewhere sounds keep time silently.
   Audio::configure(mode_ == Mode::Window);
   installFontMetrics(Resources::instance().root() / "fonts");
@@ -283,10 +265,8 @@ int GameApp::runFrames() {
     input.addFeed(player.get());
   }
   bool runsToItsEnd = false;  // a self-playing battle quits by itself when one side is gone
-#if IRONFIELD_WITH_GAME_BATTLE
   if (const Scene* scene = SceneManager::instance().activeScene())
     runsToItsEnd = scene->findObjectOfType<game::BattleDemo>() != nullptr;
-#endif
   if (frameLimit < 0 && mode_ != Mode::Window && !runsToItsEnd) frameLimit = kDefaultFixedFrames;
 
   std::unique_ptr<InputRecorder> recorder;
@@ -380,16 +360,12 @@ int GameApp::runFrames() {
       code = 1;
     }
   }
-#if IRONFIELD_WITH_GAME_PLACEMENT
   // A headless run (a replay, a scripted playthrough) ends with what the battle decided.
   if (mode_ == Mode::Headless) std::printf("%s\n", game::BattleOutcome::summary().c_str());
-#endif
-#if IRONFIELD_WITH_GAME_ONLINE
   // A run that ends in the online menu ends with the account it left stored.
   if (const Scene* scene = SceneManager::instance().activeScene();
       mode_ == Mode::Headless && scene && scene->name() == "OnlineMenu")
     std::printf("%s\n", game::OnlineSummary::line().c_str());
-#endif
   if (!writeScreenshot()) code = 1;
   if (!writeDump()) code = 1;
   return code;

@@ -5,9 +5,7 @@
 #include <iostream>
 
 #include "app/GameApp.h"
-#if IRONFIELD_WITH_GAME_SOLVER
 #include "game/solver/SolveCommand.h"
-#endif
 
 namespace {
 
@@ -44,7 +42,6 @@ int runGame(int argc, char** argv) {
       ->check(CLI::Range(1, 16384));
   cli.add_option("--height", options.height, "Window or offscreen height in pixels")
       ->check(CLI::Range(1, 16384));
-#if IRONFIELD_WITH_GAME_SOLVER
   int solveLevel = 0;
   std::string levelAsset = "Level data";
   double solveSeconds = 60.0;
@@ -53,12 +50,9 @@ int runGame(int argc, char** argv) {
   cli.add_option("--level-asset", levelAsset,
                  "Level asset --solve-level reads (default \"Level data\")");
   cli.add_option("--solve-seconds", solveSeconds, "Time --solve-level may search (default 60 s)");
-#endif
   CLI11_PARSE(cli, argc, argv);
-#if IRONFIELD_WITH_GAME_SOLVER
   if (solveLevel > 0)
     return game::solveLevelCommand(solveLevel, options.assetsDir, solveSeconds, levelAsset);
-#endif
   return app::GameApp(options).run();
 }
 

@@ -23,6 +23,8 @@ target_link_libraries(recast INTERFACE ${DetourCrowd_LIBRARY} ${Detour_LIBRARY} 
 
 if(IRONFIELD_TESTS)
   find_package(GTest REQUIRED)
+  # The whole-game tests (a campaign run, a replay played twice) are driven from Python.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()
 if(IRONFIELD_BENCH)
   find_package(benchmark REQUIRED)
