@@ -62,8 +62,11 @@ TEST_F(UpgradeShopTest, ButtonsAppearOneByOneWithLevelCostAndLockThenTroopZerosS
     GameObject& button = shopButton(static_cast<int>(i));
     EXPECT_EQ(button.name, std::to_string(i));
     const auto texts = textsOf(button);
-    EXPECT_EQ(texts.at(0)->text, "L." + std::to_string(i == 2 ? 4 : 0));
-    EXPECT_EQ(texts.at(1)->text, "$" + std::to_string(menu().troops[i].troopCosts));
+    // Appended rather than "$" + std::to_string(…), which GCC 12 at -O3 flags with a false
+    // -Wrestrict.
+    EXPECT_EQ(texts.at(0)->text, std::string("L.").append(std::to_string(i == 2 ? 4 : 0)));
+    EXPECT_EQ(texts.at(1)->text,
+              std::string("$").append(std::to_string(menu().troops[i].troopCosts)));
     // Fresh progress: the Desert band, troops 4 and above locked.
     ui::Image* lock = button.getComponentsInChildren<ui::Image>(true).at(3);
     EXPECT_EQ(lock->enabledSelf(), i >= 4) << i;
