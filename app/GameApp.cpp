@@ -36,6 +36,7 @@
 #include "platform/render/scene/RenderQuality.h"
 #include "platform/services/AdService.h"
 #include "platform/services/MainThreadQueue.h"
+#include "platform/services/OnlineServices.h"
 #include "platform/services/PurchaseService.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/time/FrameLoop.h"
@@ -166,6 +167,8 @@ bool GameApp::setUp() {
         "Progress of this run will not be kept: the data folder cannot be used (give "
         "another with --data-dir)");
   }
+  // Online play through the server asked for, else the stored one, else on this machine.
+  OnlineServices::configureForGame(options_.server);
   Resources::instance().setRoot(options_.assetsDir.empty()
                                     ? Resources::defaultRoot()
                                     : std::filesystem::path(options_.assetsDir));
@@ -397,6 +400,7 @@ int GameApp::run() {
   }
   const int code = runFrames();
   SceneManager::instance().reset();
+  OnlineServices::reset();
   shutDown();
   Audio::shutdown();
   return code;

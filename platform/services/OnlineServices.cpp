@@ -62,6 +62,13 @@ void OnlineServices::configure(const OnlineConfig& config) {
   s.auth = std::move(auth);
 }
 
+void OnlineServices::configureForGame(const std::string& serverUrl) {
+  OnlineConfig config = defaultConfig();
+  config.serverUrl =
+      serverUrl.empty() ? PrefsStore::instance().getString(kServerSettingKey) : serverUrl;
+  configure(config);
+}
+
 const OnlineConfig& OnlineServices::config() {
   ensure();
   return services().config;

@@ -47,6 +47,12 @@ class OnlineServices {
   /// Drops the services; the next use makes them again from defaultConfig() (tests, shutdown).
   static void reset();
 
+  /// Prefs key of the stored server URL (a string; absent or empty: the embedded services).
+  static constexpr const char* kServerSettingKey = "onlineServer";
+  /// Services of the data folder and, when `serverUrl` is empty, of the server URL stored under
+  /// kServerSettingKey (the command line's --server wins over the stored one).
+  static void configureForGame(const std::string& serverUrl);
+
   /// File names inside the data folder.
   static constexpr const char* kEmbeddedFile = "online.sqlite";
   static constexpr const char* kSessionFile = "session.json";

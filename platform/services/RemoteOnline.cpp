@@ -6,9 +6,9 @@
 #include <thread>
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 #include <sodium.h>
 #include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/services/ArmyDocumentRules.h"
 #include "platform/services/EmbeddedOnline.h"
@@ -136,13 +136,15 @@ class RemoteConnection {
     return state_->token;
   }
 
-  /// Sends a request on the worker; `done` runs there with the answer.
+  /// Sends a request on the worker with the session token current when it goes out (or with
+  /// `token` when given); `done` runs there with the answer.
   void send(std::string method, std::string path, std::optional<Json> body,
-            std::function<void(Answer)> done) {
+            std::function<void(Answer)> done, std::optional<std::string> token = std::nullopt) {
     std::lock_guard lock(state_->mutex);
     state_->jobs.push_back([method = std::move(method), path = std::move(path),
-                            body = std::move(body), done = std::move(done)](State& state) mutable {
-      Answer answer = request(state, method, path, body);
+                            body = std::move(body), done = std::move(done),
+                            token = std::move(token)](State& state) mutable {
+      Answer answer = request(state, method, path, body, token);
       if (body) body->clear();  // the request may have carried a password
       if (!state.stopping) done(std::move(answer));
     });
@@ -177,9 +179,9 @@ class RemoteConnection {
   }
 
   static Answer request(State& state, const std::string& method, const std::string& path,
-                        const std::optional<Json>& body) {
+                        const std::optional<Json>& body, const std::optional<std::string>& given) {
     httplib::Headers headers = {{"Accept", "application/json"}};
-    if (std::string token = [&] {
+    if (std::string token = given ? *given : [&] {
           std::lock_guard lock(state.mutex);
           return state.token;
         }();
@@ -257,7 +259,8 @@ class RemoteAuthService : public AuthService,
 
   Task<AuthUser> createUserWithEmailAndPassword(const std::string& email,
                                                 const std::string& password) override {
-    return signIn("/v1/accounts", Json{{"email", email}, {"password", password}, {"displayName", ""}});
+    return signIn("/v1/accounts",
+                  Json{{"email", email}, {"password", password}, {"displayName", ""}});
   }
   Task<AuthUser> signInWithEmailAndPassword(const std::string& email,
                                             const std::string& password) override {
@@ -287,25 +290,27 @@ class RemoteAuthService : public AuthService,
       return task;
     }
     std::weak_ptr<RemoteAuthService> weak = weak_from_this();
-    connection_->send("PATCH", "/v1/accounts/me", Json{{"displayName", displayName}},
-                      [weak, task](Answer answer) mutable {
-                        onMainThread(weak, [answer = std::move(answer), task](
-                                               RemoteAuthService& self) mutable {
-                          if (!answer.ok()) {
-                            self.sessionRefused(answer);
-                            task.fail(answer.error->message);
-                            return;
-                          }
-                          self.refreshAccount(answer.body);
-                          task.succeed({});
-                        });
-                      });
+    connection_->send(
+        "PATCH", "/v1/accounts/me", Json{{"displayName", displayName}},
+        [weak, task](Answer answer) mutable {
+          onMainThread(weak, [answer = std::move(answer), task](RemoteAuthService& self) mutable {
+            if (!answer.ok()) {
+              self.sessionRefused(answer);
+              task.fail(answer.error->message);
+              return;
+            }
+            self.refreshAccount(answer.body);
+            task.succeed({});
+          });
+        });
     return task;
   }
 
   void signOut() override {
-    if (!connection_->token().empty())
-      connection_->send("DELETE", "/v1/sessions/current", std::nullopt, [](Answer) {});
+    // The server forgets the session; the request carries the token that is being dropped.
+    if (std::string token = connection_->token(); !token.empty())
+      connection_->send(
+          "DELETE", "/v1/sessions/current", std::nullopt, [](Answer) {}, token);
     // Later requests go without the token; the user changes between frames.
     connection_->setToken("");
     onMainThread(weak_from_this(), [](RemoteAuthService& self) { self.forget(); });
@@ -324,24 +329,26 @@ class RemoteAuthService : public AuthService,
     Task<AuthUser> task;
     std::weak_ptr<RemoteAuthService> weak = weak_from_this();
     std::shared_ptr<RemoteConnection> connection = connection_;
-    connection_->send("POST", path, std::move(body), [weak, task, connection](Answer answer) mutable {
-      if (!answer.ok()) {
-        task.fail(answer.error->message);
-        return;
-      }
-      std::optional<StoredSession> session = sessionOf(answer.body, connection->baseUrl());
-      if (!session) {
-        task.fail(ServiceErrors::unreadableAnswer().message);
-        return;
-      }
-      // Requests asked for after this one carry the new session.
-      connection->setToken(session->token);
-      onMainThread(weak, [session = std::move(*session), task](RemoteAuthService& self) mutable {
-        self.session_.save(session);
-        self.setCurrentUser(session.user);
-        task.succeed(session.user);
-      });
-    });
+    connection_->send(
+        "POST", path, std::move(body), [weak, task, connection](Answer answer) mutable {
+          if (!answer.ok()) {
+            task.fail(answer.error->message);
+            return;
+          }
+          std::optional<StoredSession> session = sessionOf(answer.body, connection->baseUrl());
+          if (!session) {
+            task.fail(ServiceErrors::unreadableAnswer().message);
+            return;
+          }
+          // Requests asked for after this one carry the new session.
+          connection->setToken(session->token);
+          onMainThread(weak,
+                       [session = std::move(*session), task](RemoteAuthService& self) mutable {
+                         self.session_.save(session);
+                         self.setCurrentUser(session.user);
+                         task.succeed(session.user);
+                       });
+        });
     return task;
   }
 
