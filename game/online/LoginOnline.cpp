@@ -195,7 +195,11 @@ void LoginOnline::SingInAnonimousClick() {
                screen.AlertRedMessage("SignIn was canceled.");
              } else if (task.isFaulted()) {
                screen.AlertRedMessage("SignIn encountered an error: " + task.errorMessage());
+             } else {
+               return;
              }
+             // The player needs a way to try again: back to the e-mail sign-in screen.
+             screen.show(screen.LoginScreen, true);
            });
 }
 

@@ -29,6 +29,14 @@ bool fitsInt32(std::int64_t value) {
          value <= std::numeric_limits<std::int32_t>::max();
 }
 
+// Characters of UTF-8 text (every byte that does not continue a character).
+size_t characterCount(const std::string& text) {
+  size_t count = 0;
+  for (unsigned char c : text)
+    count += (c & 0xC0) != 0x80;
+  return count;
+}
+
 // The counts another player's result may set.
 bool isDefenseCount(const std::string& name) {
   return name == "DefeseWin" || name == "DefeseLost";
@@ -57,7 +65,7 @@ std::optional<ServiceError> checkArmyFields(const FieldMap& fields) {
       case ArmyFieldType::String:
         if (!std::holds_alternative<std::string>(value))
           return ServiceErrors::invalidField("field \"" + name + "\" must be a string");
-        if (std::get<std::string>(value).size() > kMaxFieldString)
+        if (characterCount(std::get<std::string>(value)) > kMaxFieldString)
           return ServiceErrors::invalidField("field \"" + name + "\" is longer than 64 characters");
         break;
       case ArmyFieldType::IntArray: {

@@ -15,7 +15,7 @@ namespace platform {
 
 /// The one collection the online mode uses.
 inline constexpr const char* kArmyCollection = "armys";
-/// Longest string value, in bytes.
+/// Longest string value, in characters.
 inline constexpr size_t kMaxFieldString = 64;
 /// Most entries of an int array value.
 inline constexpr size_t kMaxFieldArray = 144;
