@@ -1,5 +1,6 @@
 #include "game/online/OnlineComponents.h"
 
+#include "game/online/ArmyListPager.h"
 #include "game/online/GetArmysPublished.h"
 #include "game/online/GetPlayerStats.h"
 #include "game/online/LoginOnline.h"
@@ -24,6 +25,9 @@ void registerOnlineComponents() {
       .operation("getMyArmyDocAsync", &GetArmysPublished::getMyArmyDocAsync)
       .operation("createArmy", &GetArmysPublished::createArmy)
       .operation("recolectDefenses", &GetArmysPublished::recolectDefenses);
+  registry.add<ArmyListPager>("ArmyListPager")
+      .operation("pageUp", &ArmyListPager::pageUp)
+      .operation("pageDown", &ArmyListPager::pageDown);
   registry.add<VerticalArmyCell>("VerticalArmyCell")
       .operation("battleTo", &VerticalArmyCell::battleTo);
   registry.add<GetPlayerStats>("GetPlayerStats")

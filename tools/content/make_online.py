@@ -14,7 +14,7 @@ RED = [1.0, 0.35, 0.3, 1]
 FIELD = [0.93, 0.94, 0.97, 1]
 INK = [0.1, 0.11, 0.14, 1]
 MUTED = [0.7, 0.74, 0.82, 1]
-ROW_HEIGHT = 64
+ROW_HEIGHT = 58
 CELL = "Canvas/Armies screen/Army cell/"
 
 LOGIN = "Login"
@@ -87,12 +87,12 @@ def army_cell():
     cell = {k: (CELL + v if k.endswith("Cell") and k != "type" else v) for k, v in cell.items()}
     return obj("Army cell", [rect((0, 1), (1, 1), (0.5, 1), size=(0, ROW_HEIGHT)),
                              image([0.17, 0.2, 0.27, 1], False), cell], [
-        label("Name", "Army name", (-250, 14), (330, 30), 20, WHITE, style="Bold"),
-        label("Level", "Army LvL. 0", (-250, -14), (330, 26), 16, GOLD),
-        label("Wins", "Defense Win: 0", (-20, 14), (180, 26), 15, MUTED),
-        label("Losses", "Defense Lost: 0", (-20, -14), (180, 26), 15, MUTED),
-        label("Attack", "Army Attack: 0", (160, 14), (180, 26), 15, MUTED),
-        label("Defense", "Army Defense: 0", (160, -14), (180, 26), 15, MUTED),
+        label("Name", "Army name", (-268, 12), (290, 30), 16, WHITE, style="Bold"),
+        label("Level", "Army LvL. 0", (-268, -14), (290, 22), 15, GOLD),
+        label("Wins", "Defense Win: 0", (-30, 13), (160, 24), 14, MUTED),
+        label("Losses", "Defense Lost: 0", (-30, -13), (160, 24), 14, MUTED),
+        label("Attack", "Army Attack: 0", (140, 13), (170, 24), 14, MUTED),
+        label("Defense", "Army Defense: 0", (140, -13), (170, 24), 14, MUTED),
         obj("Gems", [rect(pos=(282, 0), size=(76, 40)), image([0, 0, 0, 0.35], False)], [
             obj("Value", [stretch(), text("+0", 20, [0.45, 0.9, 1, 1], style="Bold")])]),
         button("Attack button", "Attack", (370, 0), (92, 44),
@@ -140,16 +140,26 @@ def armies_screen():
     armies = {"type": "GetArmysPublished", "ArmyListGroup": s + "List/Rows", "Cell": s + "Army cell",
               "loginOnlineAlertText": s + "List/Notice", "GemsRecolect": s + "Collect/Gems",
               "TextDefenses": s + "Collect/Text", "collectionPath": "armys"}
+    pager = {"type": "ArmyListPager", "rows": s + "List/Rows", "upButton": s + "List/Up",
+             "downButton": s + "List/Down", "positionText": s + "List/Position",
+             "emptyNotice": s + "List/Empty", "loadingNotice": s + "List/Notice"}
     return obj("Armies screen", [stretch(), armies], [
         stats_panel(),
-        obj("List", [rect(pos=(190, -55), size=(860, 450)), image(PANEL)], [
+        obj("List", [rect(pos=(190, -55), size=(860, 450)), image(PANEL), pager], [
             label("Heading", "Choose an army to attack", (0, 196), (800, 40), 26, GOLD,
                   "MiddleCenter", style="Bold"),
-            obj("Rows", [rect((0, 0), (1, 1), pivot=(0.5, 1), pos=(0, -210), size=(-24, -60)),
+            obj("Rows", [rect((0, 0), (1, 1), pivot=(0.5, 1), pos=(0, -50), size=(-24, -110)),
                          {"type": "VerticalLayoutGroup", "spacing": 6,
                           "childControlHeight": False, "childForceExpandHeight": False}]),
             label("Notice", "Looking for armies near your level...", (0, 0), (700, 40), 22,
                   MUTED, "MiddleCenter"),
+            dict(label("Empty", "No other armies near your level yet. Publish yours and check "
+                       "back later.", (0, 0), (700, 60), 20, MUTED, "MiddleCenter"), active=False),
+            button("Up", "Up", (280, -196), (90, 40), [call(s + "List", "ArmyListPager.pageUp")],
+                   BUTTON_DARK, 18, active=False),
+            button("Down", "Down", (380, -196), (90, 40),
+                   [call(s + "List", "ArmyListPager.pageDown")], BUTTON_DARK, 18, active=False),
+            label("Position", "", (-300, -196), (240, 36), 16, MUTED),
         ]),
         obj("Collect", [rect(pos=(190, 240), size=(860, 76)), image([0.16, 0.3, 0.24, 1])], [
             label("Text", "Recolect 0 Defense Win", (-200, 0), (400, 40), 22, WHITE, style="Bold"),

@@ -2,6 +2,7 @@
 // document, the attack hand-over, the defense collection, the progress sync and the menu's sync.
 
 #include "game/menu/Menu.h"
+#include "game/online/ArmyListPager.h"
 #include "game/online/MenuOnline.h"
 #include "game/online/VerticalArmyCell.h"
 #include "tests/game/online/OnlineFixture.h"
@@ -225,6 +226,60 @@ TEST_F(OpponentListTest, TheMenuSyncsLevelAndGemsOnlyForASignedInPlayer) {
     EXPECT_EQ(fieldInt(doc.result().fields.at("userLevels")), 3);
     EXPECT_EQ(fieldInt(doc.result().fields.at("userGems")), 77);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpponentListTest, TheListShowsAScreenfulOfRowsAtATimeAndSaysWhenItIsEmpty) {
+  signInGuest();
+  const auto emptyShown = [&] { return object(kArmies + "/List/Empty").activeSelf(); };
+  EXPECT_TRUE(emptyShown()) << "nobody else has published yet";
+  EXPECT_EQ(textOf(kArmies + "/List/Position"), "");
+  auth().signOut();
+  wait(0.1f);
+
+  for (int i = 0; i < 12; ++i)
+    publishAs(army("Army " + std::to_string(i), 10 + i, 0, 0));
+  signInGuest();
+  const auto& pager = *scene->findObjectOfType<game::ArmyListPager>();
+  const int visible = pager.visibleRows();
+  ASSERT_GE(visible, 3);
+  ASSERT_LT(visible, 12) << "twelve rows do not fit at once";
+  const auto shownRows = [&] {
+    std::vector<int> out;
+    int index = 0;
+    for (Transform* row : armies().ArmyListGroup->children()) {
+      if (row->gameObject().activeSelf()) out.push_back(index);
+      ++index;
+    }
+    return out;
+  };
+  const auto window = [](int first, int count) {
+    std::vector<int> out;
+    for (int i = first; i < first + count; ++i)
+      out.push_back(i);
+    return out;
+  };
+  EXPECT_FALSE(emptyShown());
+  EXPECT_EQ(shownRows(), window(0, visible));
+  EXPECT_EQ(textOf(kArmies + "/List/Position"), "1-" + std::to_string(visible) + " of 12");
+  EXPECT_FALSE(shown(kArmies + "/List/Up"));
+
+  const Vec2 overList = ui::placementOf(object(kArmies + "/List")).screen().center();
+  feed.moveTo(overList);
+  feed.wheel(-1);
+  frame();
+  EXPECT_EQ(shownRows(), window(1, visible)) << "a wheel notch moves one row";
+  click(kArmies + "/List/Down");
+  EXPECT_EQ(shownRows(), window(1 + visible, std::min(visible, 12 - 1 - visible)));
+  click(kArmies + "/List/Down");
+  click(kArmies + "/List/Down");
+  EXPECT_EQ(shownRows(), window(12 - visible, visible)) << "the last screenful ends the list";
+  EXPECT_FALSE(shown(kArmies + "/List/Down"));
+  click(kArmies + "/List/Up");
+  EXPECT_TRUE(shown(kArmies + "/List/Down"));
 }
 
 }  // namespace
