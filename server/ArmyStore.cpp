@@ -131,6 +131,14 @@ ArmyDocument ArmyStore::create(const std::string& caller, const nlohmann::json& 
   return created;
 }
 
+void ArmyStore::load(const std::string& creator,
+                     const std::vector<std::pair<std::string, nlohmann::json>>& documents) {
+  database_.write([&](SqlConnection& connection) {
+    for (const auto& [id, fields] : documents)
+      upsert(connection, id, &creator, fields);
+  });
+}
+
 std::vector<ArmyDocument> ArmyStore::queryAtLeast(const ArmyField& field, std::int64_t bound,
                                                   int limit) {
   std::vector<ArmyDocument> documents;

@@ -33,6 +33,10 @@ class ArmyStore {
                                          const nlohmann::json& fields);
   /// Creates a document under a fresh id, owned by `caller`, holding `fields` (already checked).
   ArmyDocument create(const std::string& caller, const nlohmann::json& fields);
+  /// Writes these (id, fields) documents, all created by `creator`, in one transaction: bulk
+  /// loads for load runs and imports.
+  void load(const std::string& creator,
+            const std::vector<std::pair<std::string, nlohmann::json>>& documents);
   /// At most `limit` documents whose int field `field` is >= `bound`, in no promised order.
   std::vector<ArmyDocument> queryAtLeast(const ArmyField& field, std::int64_t bound, int limit);
 
