@@ -376,7 +376,7 @@ ApiResponse Api::readArmy(const ApiRequest& request, const std::string& id) {
   if (!caller(request)) return unauthenticated();
   auto document = armys_.read(id);
   if (!document) return fault(404, "not_found", "no document with that id");
-  return reply(200, document->toJson());
+  return ApiResponse{200, std::move(document->json), 0};
 }
 
 ApiResponse Api::writeArmy(const ApiRequest& request, const std::string& id) {
@@ -389,7 +389,7 @@ ApiResponse Api::writeArmy(const ApiRequest& request, const std::string& id) {
     return fault(403, "forbidden",
                  "only the owner writes this document; others may only raise \"DefeseWin\" or "
                  "\"DefeseLost\" by one");
-  return reply(200, written->toJson());
+  return ApiResponse{200, std::move(written->json), 0};
 }
 
 ApiResponse Api::createArmy(const ApiRequest& request) {
@@ -397,7 +397,7 @@ ApiResponse Api::createArmy(const ApiRequest& request) {
   if (!user) return unauthenticated();
   json fields;
   if (auto bad = parseFields(request.body, fields)) return *bad;
-  return reply(201, armys_.create(*user, fields).toJson());
+  return ApiResponse{201, armys_.create(*user, fields).json, 0};
 }
 
 ApiResponse Api::queryArmys(const ApiRequest& request) {
@@ -419,10 +419,15 @@ ApiResponse Api::queryArmys(const ApiRequest& request) {
       return badRequest("limit must be an integer from 1 to 100");
     limit = *parsed;
   }
-  json documents = json::array();
-  for (const auto& document : armys_.queryAtLeast(*field, *bound, static_cast<int>(limit)))
-    documents.push_back(document.toJson());
-  return reply(200, {{"documents", documents}});
+  std::string body = "{\"documents\":[";
+  bool first = true;
+  for (const auto& document : armys_.queryAtLeast(*field, *bound, static_cast<int>(limit))) {
+    if (!first) body += ',';
+    first = false;
+    body += document.json;
+  }
+  body += "]}";
+  return ApiResponse{200, std::move(body), 0};
 }
 
 }  // namespace server

@@ -22,52 +22,58 @@ const std::string& selectColumns() {
   return text;
 }
 
-// One statement for every merge write: a field left out is passed as NULL and keeps its value.
-const std::string& upsertSql() {
-  static const std::string text = [] {
-    std::string placeholders = "$1, $2";
-    std::string updates;
-    int n = 3;
-    for (const auto& field : kArmyFields) {
-      placeholders += ", $" + std::to_string(n++);
-      std::string column = "\"" + std::string(field.name) + "\"";
-      if (!updates.empty()) updates += ", ";
-      updates += column + " = COALESCE(excluded." + column + ", armys." + column + ")";
-    }
-    return "INSERT INTO armys (id, creator" + quotedColumns() + ") VALUES (" + placeholders +
-           ") ON CONFLICT (id) DO UPDATE SET " + updates + " RETURNING " + selectColumns();
-  }();
-  return text;
+// The merge write of exactly the fields given: only their columns (and so only their indexes) are
+// touched. The column names come from the field table.
+std::string upsertSql(const std::vector<const ArmyField*>& written) {
+  std::string columns, placeholders = "$1, $2", updates;
+  int n = 3;
+  for (const ArmyField* field : written) {
+    std::string column(1, '"');
+    column += field->name;
+    column += '"';
+    columns += ", " + column;
+    placeholders += ", $";
+    placeholders += std::to_string(n++);
+    if (!updates.empty()) updates += ", ";
+    updates += column + " = excluded." + column;
+  }
+  // With no field, the no-op update still makes RETURNING give the row.
+  if (updates.empty()) updates = "id = excluded.id";
+  std::string sql = "INSERT INTO armys (id, creator";
+  sql += columns + ") VALUES (" + placeholders + ") ON CONFLICT (id) DO UPDATE SET " + updates +
+         " RETURNING " + selectColumns();
+  return sql;
 }
 
+// Renders the row as JSON text directly: ints and arrays are stored as JSON text already, so
+// reads and queries never parse and re-print them.
 ArmyDocument documentFromRow(const SqlRow& row) {
   ArmyDocument document;
   document.id = row[0].value_or("");
+  auto quoted = [](const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  std::string& out = document.json;
+  out.reserve(1024);
+  out += "{\"id\":";
+  out += quoted(document.id);
+  out += ",\"fields\":{";
+  bool first = true;
   for (std::size_t i = 0; i < kArmyFields.size(); ++i) {
     const auto& cell = row[i + 1];
     if (!cell) continue;
-    const ArmyField& field = kArmyFields[i];
-    std::string name(field.name);
-    switch (field.type) {
-      case FieldType::Int:
-        document.fields[name] = cellInt(cell);
-        break;
-      case FieldType::String:
-        document.fields[name] = *cell;
-        break;
-      case FieldType::IntArray:
-        document.fields[name] = nlohmann::json::parse(*cell, nullptr, false);
-        break;
-    }
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += kArmyFields[i].name;
+    out += "\":";
+    out += kArmyFields[i].type == FieldType::String ? quoted(*cell) : *cell;
   }
+  out += "}}";
   return document;
 }
 
 }  // namespace
-
-nlohmann::json ArmyDocument::toJson() const {
-  return {{"id", id}, {"fields", fields}};
-}
 
 std::optional<ArmyDocument> ArmyStore::read(const std::string& id) {
   std::optional<ArmyDocument> document;
@@ -79,17 +85,19 @@ std::optional<ArmyDocument> ArmyStore::read(const std::string& id) {
   return document;
 }
 
-ArmyDocument ArmyStore::upsert(SqlConnection& connection, const std::string& id,
-                               const std::string* creator, const nlohmann::json& fields) {
+SqlRow ArmyStore::upsert(SqlConnection& connection, const std::string& id,
+                         const std::string* creator, const nlohmann::json& fields) {
   std::vector<SqlValue> params;
+  std::vector<const ArmyField*> written;
   params.reserve(2 + kArmyFields.size());
   params.emplace_back(id);
   params.emplace_back(creator ? SqlValue(*creator) : SqlValue());
+  // In table order, so one set of fields always gives the same statement text.
   for (const auto& field : kArmyFields) {
     auto found = fields.find(std::string(field.name));
-    if (found == fields.end()) {
-      params.emplace_back();
-    } else if (field.type == FieldType::Int) {
+    if (found == fields.end()) continue;
+    written.push_back(&field);
+    if (field.type == FieldType::Int) {
       params.emplace_back(found->get<std::int64_t>());
     } else if (field.type == FieldType::String) {
       params.emplace_back(found->get<std::string>());
@@ -97,14 +105,14 @@ ArmyDocument ArmyStore::upsert(SqlConnection& connection, const std::string& id,
       params.emplace_back(found->dump());
     }
   }
-  auto rows = connection.query(upsertSql(), params);
+  auto rows = connection.query(upsertSql(written), params);
   if (rows.empty()) throw SqlError("merge write returned no row");
-  return documentFromRow(rows[0]);
+  return std::move(rows[0]);
 }
 
 std::optional<ArmyDocument> ArmyStore::mergeWrite(const std::string& caller, const std::string& id,
                                                   const nlohmann::json& fields) {
-  std::optional<ArmyDocument> written;
+  std::optional<SqlRow> written;
   database_.write([&](SqlConnection& connection) {
     if (caller != id) {
       // Not the account's own document: the creator owns it, anyone else only reports defenses.
@@ -120,15 +128,17 @@ std::optional<ArmyDocument> ArmyStore::mergeWrite(const std::string& caller, con
     }
     written = upsert(connection, id, nullptr, fields);
   });
-  return written;
+  // Turned into a document outside the write, so the shared commit is not held for it.
+  if (!written) return std::nullopt;
+  return documentFromRow(*written);
 }
 
 ArmyDocument ArmyStore::create(const std::string& caller, const nlohmann::json& fields) {
-  ArmyDocument created;
+  SqlRow created;
   database_.write([&](SqlConnection& connection) {
     created = upsert(connection, randomId(), &caller, fields);
   });
-  return created;
+  return documentFromRow(created);
 }
 
 void ArmyStore::load(const std::string& creator,

@@ -12,12 +12,11 @@
 
 namespace server {
 
-/// A document as clients see it: its id and the fields it holds.
+/// A document as clients see it, rendered straight from its row: {"id": ..., "fields": {...}}
+/// with only the fields it holds.
 struct ArmyDocument {
   std::string id;
-  nlohmann::json fields = nlohmann::json::object();
-  /// {"id": ..., "fields": {...}}
-  nlohmann::json toJson() const;
+  std::string json;
 };
 
 class ArmyStore {
@@ -41,8 +40,8 @@ class ArmyStore {
   std::vector<ArmyDocument> queryAtLeast(const ArmyField& field, std::int64_t bound, int limit);
 
  private:
-  ArmyDocument upsert(SqlConnection& connection, const std::string& id, const std::string* creator,
-                      const nlohmann::json& fields);
+  SqlRow upsert(SqlConnection& connection, const std::string& id, const std::string* creator,
+                const nlohmann::json& fields);
 
   Database& database_;
 };

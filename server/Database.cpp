@@ -1,5 +1,8 @@
 #include "server/Database.h"
 
+#include <spdlog/spdlog.h>
+
+#include <chrono>
 #include <stdexcept>
 
 #include "server/PgConnection.h"
@@ -74,8 +77,9 @@ Database::Database(const DatabaseUrl& url, int poolSize)
   idle_.push_back(std::move(first));
   open_ = 1;
   if (dialect_ == SqlDialect::Sqlite) {
-    writer_ = connect();
+    writer_ = connect(true);
     committer_ = std::thread([this] { commitLoop(); });
+    checkpointer_ = std::thread([this] { checkpointLoop(); });
   }
 }
 
@@ -84,12 +88,15 @@ Database::~Database() {
     std::lock_guard lock(queueMutex_);
     stopping_ = true;
   }
-  queueChanged_.notify_all();
+  workQueued_.notify_all();
+  stopAsked_.notify_all();
   if (committer_.joinable()) committer_.join();
+  if (checkpointer_.joinable()) checkpointer_.join();
 }
 
-std::unique_ptr<SqlConnection> Database::connect() {
-  if (dialect_ == SqlDialect::Sqlite) return std::make_unique<SqliteConnection>(url_.target);
+std::unique_ptr<SqlConnection> Database::connect(bool writer) {
+  if (dialect_ == SqlDialect::Sqlite)
+    return std::make_unique<SqliteConnection>(url_.target, writer);
   return std::make_unique<PgConnection>(url_.target);
 }
 
@@ -175,10 +182,33 @@ void Database::write(const std::function<void(SqlConnection&)>& work) {
   {
     std::unique_lock lock(queueMutex_);
     queue_.push_back(&job);
-    queueChanged_.notify_all();
-    queueChanged_.wait(lock, [&] { return job.done; });
+    workQueued_.notify_one();
+    batchDone_.wait(lock, [&] { return job.done; });
   }
   if (job.error) std::rethrow_exception(job.error);
+}
+
+void Database::checkpointLoop() {
+  std::unique_ptr<SqlConnection> connection;
+  try {
+    connection = connect();
+  } catch (const std::exception& e) {
+    spdlog::error("SQLite checkpoints cannot start: {}", e.what());
+    return;
+  }
+  std::unique_lock lock(queueMutex_);
+  while (!stopping_) {
+    stopAsked_.wait_for(lock, std::chrono::milliseconds(200));
+    if (stopping_) break;
+    lock.unlock();
+    // PASSIVE never waits for readers or the writer; what it cannot copy now it copies next time.
+    try {
+      connection->query("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const std::exception& e) {
+      spdlog::warn("SQLite checkpoint failed: {}", e.what());
+    }
+    lock.lock();
+  }
 }
 
 void Database::commitLoop() {
@@ -187,7 +217,7 @@ void Database::commitLoop() {
     std::vector<Job*> batch;
     {
       std::unique_lock lock(queueMutex_);
-      queueChanged_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      workQueued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
       while (!queue_.empty() && batch.size() < kMaxBatch) {
         batch.push_back(queue_.front());
@@ -219,7 +249,7 @@ void Database::commitLoop() {
       if (batchError && !job->error) job->error = batchError;
       job->done = true;
     }
-    queueChanged_.notify_all();
+    batchDone_.notify_all();
   }
 }
 

@@ -48,9 +48,10 @@ class Database {
 
  private:
   struct Job;
-  std::unique_ptr<SqlConnection> connect();
+  std::unique_ptr<SqlConnection> connect(bool writer = false);
   void migrate(SqlConnection& connection);
   void commitLoop();
+  void checkpointLoop();
 
   DatabaseUrl url_;
   SqlDialect dialect_;
@@ -63,10 +64,13 @@ class Database {
   // SQLite group commit: one writer connection and a queue of pending writes.
   std::unique_ptr<SqlConnection> writer_;
   std::mutex queueMutex_;
-  std::condition_variable queueChanged_;
+  std::condition_variable workQueued_;  // wakes the committer
+  std::condition_variable batchDone_;   // wakes the callers of a finished batch
+  std::condition_variable stopAsked_;   // wakes the checkpointer
   std::deque<Job*> queue_;
   bool stopping_ = false;
   std::thread committer_;
+  std::thread checkpointer_;  // copies the SQLite log into the database file in the background
 };
 
 }  // namespace server

@@ -40,6 +40,8 @@ HttpServer::HttpServer(Api& api, const HttpSettings& settings) : api_(api), sett
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server_->set_payload_max_length(kMaxBodyBytes);
   server_->set_keep_alive_max_count(10000);
+  // Small answers on kept-alive connections: without this, Nagle and delayed ACKs add 40 ms.
+  server_->set_tcp_nodelay(true);
   server_->set_read_timeout(10, 0);
   server_->set_write_timeout(10, 0);
 

@@ -44,7 +44,14 @@ SqlRows PgConnection::query(std::string_view sql, const std::vector<SqlValue>& p
   try {
     auto found = prepared_.find(sql);
     if (found == prepared_.end()) {
-      std::string name = "s" + std::to_string(prepared_.size());
+      // As on SQLite, a bound on the cached statements.
+      if (prepared_.size() >= kMaxStatements) {
+        for (const auto& [text, name] : prepared_)
+          link_->connection.unprepare(name);
+        prepared_.clear();
+      }
+      std::string name = std::to_string(prepared_.size());
+      name.insert(0, 1, 's');
       link_->connection.prepare(name, std::string(sql));
       found = prepared_.emplace(std::string(sql), name).first;
     }

@@ -44,6 +44,9 @@ class SqlConnection {
   virtual SqlDialect dialect() const = 0;
 };
 
+/// Prepared statements a connection keeps at most before it starts afresh.
+inline constexpr std::size_t kMaxStatements = 256;
+
 /// Integer value of a result cell (0 for NULL).
 std::int64_t cellInt(const std::optional<std::string>& cell);
 

@@ -11,7 +11,7 @@ std::int64_t cellInt(const std::optional<std::string>& cell) {
   return std::stoll(*cell);
 }
 
-SqliteConnection::SqliteConnection(const std::string& path) {
+SqliteConnection::SqliteConnection(const std::string& path, bool writer) {
   std::filesystem::path file(path);
   if (file.has_parent_path()) {
     std::error_code ec;
@@ -31,6 +31,10 @@ SqliteConnection::SqliteConnection(const std::string& path) {
   query("PRAGMA journal_mode=WAL", {});
   query("PRAGMA synchronous=FULL", {});
   query("PRAGMA foreign_keys=ON", {});
+  query("PRAGMA mmap_size=268435456", {});
+  if (writer) query("PRAGMA cache_size=-65536", {});  // 64 MiB
+  // Checkpoints run on a connection of their own (Database), never inside a commit.
+  query("PRAGMA wal_autocheckpoint=0", {});
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -50,6 +54,13 @@ void SqliteConnection::fail(std::string_view sql, int code) {
 sqlite3_stmt* SqliteConnection::prepare(std::string_view sql) {
   auto found = statements_.find(sql);
   if (found != statements_.end()) return found->second;
+  // Statement texts come from a small set, but a bound keeps a flood of field combinations from
+  // growing the cache without end.
+  if (statements_.size() >= kMaxStatements) {
+    for (auto& [text, cached] : statements_)
+      sqlite3_finalize(cached);
+    statements_.clear();
+  }
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
   if (rc != SQLITE_OK) fail(sql, rc);
@@ -62,7 +73,8 @@ SqlRows SqliteConnection::query(std::string_view sql, const std::vector<SqlValue
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
   for (std::size_t i = 0; i < params.size(); ++i) {
-    std::string name = "$" + std::to_string(i + 1);
+    std::string name = std::to_string(i + 1);
+    name.insert(0, 1, '$');
     int index = sqlite3_bind_parameter_index(statement, name.c_str());
     if (index == 0) continue;
     const SqlValue& value = params[i];

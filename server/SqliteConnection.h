@@ -16,7 +16,8 @@ namespace server {
 class SqliteConnection : public SqlConnection {
  public:
   /// Opens (creating the file and its folders) the database at `path`; throws SqlError on failure.
-  explicit SqliteConnection(const std::string& path);
+  /// The `writer` connection gets a large page cache; others read through a memory map.
+  explicit SqliteConnection(const std::string& path, bool writer = false);
   ~SqliteConnection() override;
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;

@@ -51,7 +51,7 @@ done
 
 echo "| store | load | requests/s | p50 | p99 | errors |"
 echo "|---|---|---|---|---|---|"
-for load in reads writes queries; do
+for load in ${LOADS:-reads writes queries}; do
   out=$(TOKEN=$token DOCS=$docs wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency \
     -s "$here/$load.lua" "http://127.0.0.1:$port")
   rps=$(echo "$out" | awk '/Requests\/sec/ {print $2}')
