@@ -42,7 +42,7 @@ echo "seeded $docs documents in $(echo "$seed_end - $seed_start" | bc) s (owner 
 
 port=$((20000 + RANDOM % 40000))
 "$server_exe" --db "$db" --listen "127.0.0.1:$port" --outbox "$work/outbox" \
-  --threads $((connections + 8)) > "$work/server.log" 2>&1 &
+  --threads $((connections + 8)) ${SERVER_ARGS:-} > "$work/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
   if (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null; then break; fi
