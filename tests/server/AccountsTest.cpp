@@ -1,7 +1,14 @@
 // Accounts over HTTP: anonymous sign-up, registration, sign-in and sign-out, the display name and
 // the password reset through the outbox.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -233,6 +240,114 @@ TEST_P(AccountsTest, PasswordResetThroughTheOutbox) {
   ASSERT_EQ(sent.size(), 2u);
   sql("UPDATE password_resets SET expires_at = 1", {});
   EXPECT_EQ(confirm(resetCode(sent[1]), "third password").body["error"]["code"], "invalid_token");
+}
+
+// A one-message SMTP server on a loopback port: answers the dialogue and keeps what DATA carried.
+class SmtpSink {
+ public:
+  SmtpSink() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 1);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~SmtpSink() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+  /// The dialogue and message once the client has quit (empty if none came in 10 s).
+  std::string transcript() {
+    std::unique_lock lock(mutex_);
+    done_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; });
+    return transcript_;
+  }
+
+ private:
+  void serve() {
+    int client = accept(listener_, nullptr, nullptr);
+    if (client < 0) return;
+    timeval timeout{10, 0};
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    auto say = [&](const std::string& line) {
+      send(client, line.data(), line.size(), MSG_NOSIGNAL);
+    };
+    say("220 sink ESMTP\r\n");
+    std::string pending, text;
+    bool inData = false;
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      pending.append(buffer, static_cast<std::size_t>(n));
+      std::size_t end;
+      while ((end = pending.find("\r\n")) != std::string::npos) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 2);
+        text += line + "\n";
+        if (inData) {
+          if (line == ".") {
+            inData = false;
+            say("250 queued\r\n");
+          }
+        } else if (line.rfind("EHLO", 0) == 0 || line.rfind("HELO", 0) == 0) {
+          say("250 sink\r\n");
+        } else if (line.rfind("DATA", 0) == 0) {
+          inData = true;
+          say("354 go on\r\n");
+        } else if (line.rfind("QUIT", 0) == 0) {
+          say("221 bye\r\n");
+        } else {
+          say("250 ok\r\n");
+        }
+      }
+    }
+    close(client);
+    std::lock_guard lock(mutex_);
+    transcript_ = text;
+    finished_ = true;
+    done_.notify_all();
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::string transcript_;
+  bool finished_ = false;
+};
+
+TEST_P(AccountsTest, ResetMailGoesToTheSmtpServerWhenOneIsGiven) {
+  SmtpSink sink;
+  auto& server = start({"--smtp", "smtp://127.0.0.1:" + std::to_string(sink.port()), "--mail-from",
+                        "Ironfield <accounts@ironfield.example>"});
+  ASSERT_EQ(
+      server
+          .call("POST", "/v1/accounts",
+                json{{"email", "smtp@example.com"}, {"password", "12345678"}, {"displayName", "S"}})
+          .status,
+      201);
+  ASSERT_EQ(server.call("POST", "/v1/password-resets", json{{"email", "smtp@example.com"}}).status,
+            202);
+  std::string transcript = sink.transcript();
+  EXPECT_NE(transcript.find("MAIL FROM:<accounts@ironfield.example>"), std::string::npos)
+      << transcript;
+  EXPECT_NE(transcript.find("RCPT TO:<smtp@example.com>"), std::string::npos) << transcript;
+  EXPECT_EQ(server
+                .call("POST", "/v1/password-resets/confirm",
+                      json{{"token", resetCode(transcript)}, {"password", "new password"}})
+                .status,
+            204);
+  EXPECT_FALSE(std::filesystem::exists(outbox())) << "the mail went to the outbox as well";
+  EXPECT_EQ(server.log().find(resetCode(transcript)), std::string::npos) << "the code was logged";
 }
 
 IRONFIELD_SERVER_BACKENDS(AccountsTest);
