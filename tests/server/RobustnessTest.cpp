@@ -178,6 +178,24 @@ TEST_P(RobustnessTest, AcknowledgedWritesSurviveAKill) {
   EXPECT_EQ(missing, 0u) << "of " << acknowledged.size() << " acknowledged writes";
 }
 
+TEST_P(RobustnessTest, ServesHttpsWithTheGivenCertificate) {
+  if (GetParam() != Backend::Sqlite) GTEST_SKIP() << "TLS does not depend on the store";
+  // A self-signed certificate made for this test.
+  auto cert = database_->folder() / "cert.pem", key = database_->folder() / "key.pem";
+  std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+      key.string() + " -out " + cert.string() + " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a certificate";
+  auto& server = start({"--tls-cert", cert.string(), "--tls-key", key.string()});
+  Player player = server.anonymous();
+  EXPECT_EQ(server.call("GET", "/v1/accounts/me", std::nullopt, player.token).status, 200);
+  // Plain HTTP on the same port gets no answer.
+  httplib::Client plain("127.0.0.1", server.port());
+  plain.set_read_timeout(3, 0);
+  auto answer = plain.Get("/v1/health");
+  EXPECT_TRUE(!answer || answer->status != 200);
+}
+
 TEST_P(RobustnessTest, TwoServersShareOnePostgresDatabase) {
   if (GetParam() != Backend::Postgres)
     GTEST_SKIP() << "several servers share a PostgreSQL database; SQLite serves one machine";

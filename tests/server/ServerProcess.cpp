@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <pqxx/pqxx>
@@ -76,6 +77,8 @@ ScratchDatabase::~ScratchDatabase() {
 ServerProcess::ServerProcess(const std::string& databaseUrl, const std::filesystem::path& outbox,
                              std::vector<std::string> extraArgs) {
   port_ = freePort();
+  bool tls = std::find(extraArgs.begin(), extraArgs.end(), "--tls-cert") != extraArgs.end();
+  base_ = (tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
   logFile_ = outbox.parent_path() / ("server-" + std::to_string(port_) + ".log");
   std::vector<std::string> args = {IRONFIELD_SERVER_EXE,
                                    "--db",
@@ -108,7 +111,8 @@ ServerProcess::ServerProcess(const std::string& databaseUrl, const std::filesyst
       ADD_FAILURE() << "ironfield-server exited at start:\n" << log();
       return;
     }
-    httplib::Client client("127.0.0.1", port_);
+    httplib::Client client(base_);
+    client.enable_server_certificate_verification(false);
     client.set_connection_timeout(0, 200000);
     if (auto result = client.Get("/v1/health"); result && result->status == 200) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -151,7 +155,8 @@ std::string ServerProcess::log() const {
 Reply ServerProcess::call(const std::string& method, const std::string& path,
                           const std::optional<nlohmann::json>& body,
                           const std::string& token) const {
-  httplib::Client client("127.0.0.1", port_);
+  httplib::Client client(base_);
+  client.enable_server_certificate_verification(false);  // the tests' own certificate
   client.set_read_timeout(20, 0);
   httplib::Headers headers;
   if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);

@@ -57,7 +57,7 @@ struct Player {
 class ServerProcess {
  public:
   /// Starts the server on `databaseUrl` with extra options; fails the test when it does not come
-  /// up. Mail goes to `outbox`.
+  /// up. Mail goes to `outbox`. With --tls-cert among the options requests go over HTTPS.
   ServerProcess(const std::string& databaseUrl, const std::filesystem::path& outbox,
                 std::vector<std::string> extraArgs = {});
   ~ServerProcess();
@@ -85,6 +85,7 @@ class ServerProcess {
 
  private:
   int port_ = 0;
+  std::string base_;  // http:// or https:// (with --tls-cert) and the address
   pid_t pid_ = -1;
   std::filesystem::path logFile_;
 };
