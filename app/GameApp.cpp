@@ -35,6 +35,7 @@
 #include "platform/render/SdlInputFeed.h"
 #include "platform/render/scene/RenderQuality.h"
 #include "platform/services/AdService.h"
+#include "platform/services/HouseAdService.h"
 #include "platform/services/MainThreadQueue.h"
 #include "platform/services/OnlineServices.h"
 #include "platform/services/PurchaseService.h"
@@ -178,6 +179,10 @@ bool GameApp::setUp() {
     spdlog::error("{}", e.what());
     return false;
   }
+  // A house ad waits for its close button where a player (or the recording of one) can press it;
+  // a run without either would never get past it.
+  if (auto* houseAds = dynamic_cast<HouseAdService*>(&AdService::instance()))
+    houseAds->setAutoClose(mode_ != Mode::Window && !replay_);
   // Every scene gets the on-screen joystick, so the placement runs in mobile mode.
   if (options_.touch) game::installTouchSceneLoader();
   // Only a window has someone to hear it; elsewhere sounds keep time silently.

@@ -42,6 +42,18 @@ void Input::removeFeed(InputFeed* feed) {
   feeds_.erase(std::remove(feeds_.begin(), feeds_.end(), feed), feeds_.end());
 }
 
+void Input::setCapture(std::function<void(const InputEvent&)> capture) {
+  capture_ = std::move(capture);
+  if (!capture_) return;
+  for (auto& k : keys_)
+    pressButton(k, false);
+  for (auto& b : buttons_)
+    pressButton(b, false);
+  for (Touch& t : touches_)
+    t.phase = TouchPhase::Canceled;
+  mouseTouchId_ = -1;
+}
+
 void Input::beginFrame() {
   for (InputFeed* feed : std::vector(feeds_))
     feed->pump(*this);
@@ -95,6 +107,15 @@ void Input::movePointer(Vec2 position) {
 
 void Input::apply(const InputEvent& e, std::vector<InputEvent>& deferred) {
   using Type = InputEvent::Type;
+  if (capture_ && e.type != Type::ScreenSize) {
+    if (e.type == Type::PointerMove) {
+      mousePosition_ = e.position;
+      hasPointerPosition_ = true;
+    }
+    const auto capture = capture_;  // it may clear itself
+    capture(e);
+    return;
+  }
   const bool touchEvent =
       e.type == Type::TouchDown || e.type == Type::TouchMove || e.type == Type::TouchUp;
   if (touchEvent) {

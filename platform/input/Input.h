@@ -69,6 +69,12 @@ class Input {
   void setObserver(std::function<void(const InputEvent&)> observer) {
     observer_ = std::move(observer);
   }
+  /// While a capture is set, every event but a screen size goes to it instead of this state (a
+  /// full-screen ad takes the input). Setting one releases every held key, button and finger, as
+  /// the game sees it; the pointer position keeps following the mouse, without movement.
+  void setCapture(std::function<void(const InputEvent&)> capture);
+  void clearCapture() { capture_ = nullptr; }
+  bool captured() const { return static_cast<bool>(capture_); }
   /// beginFrame calls so far; events pushed now apply in frame number frameIndex().
   uint64_t frameIndex() const { return frameIndex_; }
 
@@ -155,6 +161,7 @@ class Input {
   std::vector<InputEvent> deferred_;  // touch ends that must wait a frame after their start
   std::vector<InputFeed*> feeds_;
   std::function<void(const InputEvent&)> observer_;
+  std::function<void(const InputEvent&)> capture_;
   uint64_t frameIndex_ = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/core/Terrain.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/input/Input.h"
+#include "platform/render/AdPanelView.h"
 #include "platform/render/CameraMath.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/scene/RenderQuality.h"
@@ -636,6 +637,7 @@ const RenderFrame& SceneRenderer::build(const Scene& scene, glm::ivec2 size) {
     frame_.fog.enabled = false;
     frame_.shadows.enabled = false;
     buildUi(scene, size);
+    appendOverlay(size);
     return frame_;
   }
   frame_.camera = cameraViewOf(*camera, size);
@@ -676,7 +678,14 @@ const RenderFrame& SceneRenderer::build(const Scene& scene, glm::ivec2 size) {
   frame_.shadows.projection = projectionOf(quality.shadowProjection);
 
   buildUi(scene, size);
+  appendOverlay(size);
   return frame_;
+}
+
+void SceneRenderer::appendOverlay(glm::ivec2 size) {
+  // A house ad covers the whole picture while it plays.
+  if (const std::optional<AdPanelState> ad = AdService::instance().panel())
+    appendAdPanel(*ad, size, frame_.ui);
 }
 
 void SceneRenderer::render(const Scene& scene) {

@@ -128,6 +128,7 @@ class SceneRenderer {
   TextureHandle materialTexture(const std::string& name);
   TextureHandle uploadSprite(const std::shared_ptr<const ui::SpritePixels>& pixels, bool material);
   void buildUi(const Scene& scene, glm::ivec2 size);
+  void appendOverlay(glm::ivec2 size);
   void applyQuality();
   void sweepCaches();
   void warnOnce(const std::string& message);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -20,6 +21,14 @@ struct AdServiceError {
   std::string message;
   /// Text form used in log lines.
   std::string toString() const;
+};
+
+/// What the game draws while an ad it has to show itself plays (the built-in house ads; an SDK
+/// draws its own).
+struct AdPanelState {
+  bool rewarded = false;
+  float remainingSeconds = 0.0f;  ///< of the countdown
+  bool canClose = false;          ///< the countdown has ended
 };
 
 /// The advertising service.
@@ -51,6 +60,8 @@ class AdService {
   /// Advances the service's own clock by real seconds (ads run in real time, also while the game
   /// is paused).
   virtual void tick(float realSeconds) = 0;
+  /// The panel to draw over everything, while an ad that needs one plays.
+  virtual std::optional<AdPanelState> panel() const { return std::nullopt; }
 };
 
 }  // namespace platform

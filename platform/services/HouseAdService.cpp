@@ -1,8 +1,10 @@
 #include "platform/services/HouseAdService.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/input/Input.h"
 #include "platform/services/MainThreadQueue.h"
 
 namespace platform {
@@ -36,6 +38,10 @@ HouseAdConfig HouseAdConfig::fromEnvironment() {
   return config;
 }
 
+HouseAdService::~HouseAdService() {
+  if (playing_) Input::instance().clearCapture();
+}
+
 void HouseAdService::initialize() {
   ++initializeCalls_;
   if (!initPending_) initPending_ = config_.initializationDelay;
@@ -67,21 +73,51 @@ void HouseAdService::tick(float dt) {
     }
   }
   if (playing_) {
-    playing_->remainingSeconds -= dt;
-    if (playing_->remainingSeconds <= 0.0f) {
-      playing_->remainingSeconds = 0.0f;
-      playing_->canClose = true;
+    AdPanelState& panel = playing_->panel;
+    panel.remainingSeconds -= dt;
+    if (panel.remainingSeconds <= 0.0f) {
+      panel.remainingSeconds = 0.0f;
+      panel.canClose = true;
       if (config_.autoClose) finishShow();
     }
   }
 }
 
 std::optional<AdPanelState> HouseAdService::panel() const {
-  return playing_;
+  if (!playing_) return std::nullopt;
+  return playing_->panel;
+}
+
+AdPanelLayout AdPanelLayout::of(float width, float height) {
+  AdPanelLayout layout;
+  layout.screen = {0.0f, 0.0f, width, height};
+  const float unit = std::min(width, height);
+  const float button = std::max(0.08f * unit, 28.0f);
+  const float margin = 0.03f * unit;
+  layout.closeButton = {width - margin - button, margin, button, button};
+  layout.card = {0.2f * width, 0.2f * height, 0.6f * width, 0.5f * height};
+  layout.countdown = {layout.card.x, layout.card.y + layout.card.height + 0.03f * height,
+                      layout.card.width, 0.08f * height};
+  return layout;
 }
 
 void HouseAdService::closePressed() {
-  if (playing_ && playing_->canClose) finishShow();
+  if (playing_ && playing_->panel.canClose) finishShow();
+}
+
+void HouseAdService::takeInput(const InputEvent& event) {
+  using Type = InputEvent::Type;
+  if (event.type == Type::KeyDown && event.key == KeyCode::Escape) {
+    closePressed();
+    return;
+  }
+  const bool press = event.type == Type::ButtonDown || event.type == Type::TouchDown;
+  if (!press) return;
+  const Input& input = Input::instance();
+  const Vec2 at = event.type == Type::TouchDown ? event.position : input.mousePosition();
+  const AdPanelLayout layout = AdPanelLayout::of(input.screenSize().x, input.screenSize().y);
+  // Input pixels have their origin at the bottom-left.
+  if (layout.closeButton.contains(at.x, input.screenSize().y - at.y)) closePressed();
 }
 
 void HouseAdService::show(bool rewarded) {
@@ -96,22 +132,31 @@ void HouseAdService::show(bool rewarded) {
     deliver(rewarded, AdEvent::AdError, {520, "the ad could not be shown"});
     return;
   }
-  playing_ = AdPanelState{rewarded, config_.adDuration, false};
-  deliver(rewarded, AdEvent::AdOpened, {});
+  playing_ = Playing{{rewarded, config_.adDuration, false},
+                     rewarded ? rewardedHandler_ : interstitialHandler_};
+  Input::instance().setCapture([this](const InputEvent& event) { takeInput(event); });
+  deliver(playing_->handler, AdEvent::AdOpened, {});
 }
 
 void HouseAdService::finishShow() {
-  const bool rewarded = playing_->rewarded;
+  const Playing done = std::move(*playing_);
   playing_.reset();
+  Input::instance().clearCapture();
   loadTimer_ = config_.loadDelay;
-  if (rewarded) deliver(true, AdEvent::AdReward, {});
-  deliver(rewarded, AdEvent::AdClosed, {});
+  if (done.panel.rewarded) deliver(done.handler, AdEvent::AdReward, {});
+  deliver(done.handler, AdEvent::AdClosed, {});
 }
 
 void HouseAdService::deliver(bool rewarded, AdEvent event, AdServiceError error) {
-  // The handler registered when the queue is drained receives it, as with a real SDK.
+  // Outside a show: the handler registered when the queue is drained, as with a real SDK.
   MainThreadQueue::instance().post([this, rewarded, event, error] {
     const EventHandler& handler = rewarded ? rewardedHandler_ : interstitialHandler_;
+    if (handler) handler(event, error);
+  });
+}
+
+void HouseAdService::deliver(const EventHandler& handler, AdEvent event, AdServiceError error) {
+  MainThreadQueue::instance().post([handler, event, error] {
     if (handler) handler(event, error);
   });
 }

@@ -1,13 +1,16 @@
 #pragma once
 // Built-in house ads: inventory that loads after a short delay, a full-screen panel with a
-// countdown and a close button. Without a window the panel closes on its own after its duration.
-// Failures, no-fill and load delays are injected through HouseAdConfig.
+// countdown and a close button. While the panel shows it takes all input: the close button (or
+// Escape) closes it once the countdown has ended. Where nobody can press it (a headless run) it
+// closes on its own. Failures, no-fill and load delays are injected through HouseAdConfig.
 
 #include <optional>
 
 #include "platform/services/AdService.h"
 
 namespace platform {
+
+struct InputEvent;
 
 /// Behaviour of the house ads; the defaults give a service that works offline.
 struct HouseAdConfig {
@@ -25,17 +28,27 @@ struct HouseAdConfig {
   static HouseAdConfig fromEnvironment();
 };
 
-/// What the ad panel shows while an ad plays.
-struct AdPanelState {
-  bool rewarded = false;
-  float remainingSeconds = 0.0f;
-  bool canClose = false;
+/// Where the parts of the ad panel sit on a screen: pixels, origin top-left, y down.
+struct AdPanelLayout {
+  struct Box {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool contains(float px, float py) const {
+      return px >= x && px <= x + width && py >= y && py <= y + height;
+    }
+  };
+  Box screen;       ///< the backdrop, covering everything
+  Box card;         ///< the ad itself
+  Box closeButton;  ///< top right; shows the seconds left until it can be pressed
+  Box countdown;    ///< the line under the card
+
+  static AdPanelLayout of(float width, float height);
 };
 
 /// Ads shipped with the game.
 class HouseAdService : public AdService {
  public:
   explicit HouseAdService(HouseAdConfig config = {}) : config_(config) {}
+  ~HouseAdService() override;
 
   void setGdprConsent(bool consent) override { gdpr_ = consent; }
   void setCoppaUnderAge(bool underAge) override { coppa_ = underAge; }
@@ -51,11 +64,12 @@ class HouseAdService : public AdService {
   bool isInterstitialAdLoaded() const override { return interstitialLoaded_; }
   void showInterstitialAd() override { show(false); }
   void tick(float realSeconds) override;
+  std::optional<AdPanelState> panel() const override;
 
-  /// The panel of the ad being played, if any.
-  std::optional<AdPanelState> panel() const;
   /// The player pressed the panel's close button (ignored until the countdown ends).
   void closePressed();
+  /// Whether the panel closes by itself when its countdown ends.
+  void setAutoClose(bool autoClose) { config_.autoClose = autoClose; }
   /// Privacy flags as last set.
   bool gdprConsent() const { return gdpr_; }
   bool coppaUnderAge() const { return coppa_; }
@@ -64,9 +78,18 @@ class HouseAdService : public AdService {
   int initializeCalls() const { return initializeCalls_; }
 
  private:
+  // An ad on screen, with the handler that was registered when it started: its events go there
+  // even if a later scene registers another one meanwhile.
+  struct Playing {
+    AdPanelState panel;
+    EventHandler handler;
+  };
+
   void show(bool rewarded);
   void finishShow();
+  void takeInput(const InputEvent& event);
   void deliver(bool rewarded, AdEvent event, AdServiceError error);
+  static void deliver(const EventHandler& handler, AdEvent event, AdServiceError error);
 
   HouseAdConfig config_;
   bool gdpr_ = false, coppa_ = false, ccpa_ = false;
@@ -77,7 +100,7 @@ class HouseAdService : public AdService {
   bool initialized_ = false;
   float loadTimer_ = 0.0f;
   bool rewardedLoaded_ = false, interstitialLoaded_ = false;
-  std::optional<AdPanelState> playing_;
+  std::optional<Playing> playing_;
 };
 
 }  // namespace platform
