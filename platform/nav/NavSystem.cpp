@@ -202,13 +202,7 @@ bool NavSystem::ensureMesh() {
   }
 
   if (geometry.triangleCount() == 0) {
-    if (!warnedNoGround_) {
-      warnedNoGround_ = true;
-      spdlog::warn(
-          "navigation: scene \"{}\" has no walkable ground (an active object tagged \"{}\" with "
-          "a Terrain or a BoxCollider); its agents stay where they are",
-          scene_.name(), kGroundTag);
-    }
+    warnIfAgentsHaveNoGround();
     return mesh_ != nullptr;
   }
 
@@ -289,6 +283,16 @@ float NavSystem::groundHeight(float x, float z, float meshHeight) const {
   return best > -kInfinity ? best : meshHeight;
 }
 
+void NavSystem::warnIfAgentsHaveNoGround() {
+  // Agents that never switch on (the menu's troop previews) need no ground: no warning for them.
+  if (warnedNoGround_ || entries_.empty()) return;
+  warnedNoGround_ = true;
+  spdlog::warn(
+      "navigation: scene \"{}\" has no walkable ground (an active object tagged \"{}\" with "
+      "a Terrain or a BoxCollider); its agents stay where they are",
+      scene_.name(), kGroundTag);
+}
+
 void NavSystem::attach(NavMeshAgent& agent) {
   assert(agent.slot_ < 0 && "agent attached twice");
   agent.slot_ = static_cast<int32_t>(entries_.size());
@@ -298,6 +302,7 @@ void NavSystem::attach(NavMeshAgent& agent) {
   e.written = e.transform->position();
   e.grounded = false;
   if (crowd_) addToCrowd(e);
+  if (groundChecked_ && !mesh_) warnIfAgentsHaveNoGround();
 }
 
 void NavSystem::detach(NavMeshAgent& agent) {

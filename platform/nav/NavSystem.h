@@ -116,6 +116,7 @@ class NavSystem : public SceneSystem {
   };
 
   void attach(NavMeshAgent& agent);
+  void warnIfAgentsHaveNoGround();
   void detach(NavMeshAgent& agent);
   void destinationSet(NavMeshAgent& agent);
   void pathReset(NavMeshAgent& agent);

@@ -285,6 +285,26 @@ TEST_F(NavMeshAgentTest, WithoutGroundAgentsStayWhereTheyAreUntilGroundAppears) 
   EXPECT_LE(glm::distance(b.transform().position(), on(terrain, -10.0f, 10.0f)), 0.05f);
 }
 
+TEST_F(NavMeshAgentTest, AGroundlessSceneWarnsOnlyOnceOneOfItsAgentsIsSwitchedOn) {
+  // As the menu's troop previews: an object with an agent that stays off, in a scene without
+  // ground. Nothing there needs navigation, so nothing is logged until the agent switches on.
+  LogCapture log;
+  const auto warnings = [&log] {
+    int count = 0;
+    for (const LogLine& line : log.lines())
+      count += line.text.find("no walkable ground") != std::string::npos ? 1 : 0;
+    return count;
+  };
+  auto off = std::make_unique<NavMeshAgent>();
+  off->setEnabled(false);
+  auto& preview = static_cast<NavMeshAgent&>(scene.createObject("Preview").attach(std::move(off)));
+  simulate(0.5f);
+  EXPECT_EQ(warnings(), 0);
+  preview.setEnabled(true);
+  simulate(0.5f);
+  EXPECT_EQ(warnings(), 1);
+}
+
 TEST_F(NavMeshAgentTest, BakesAreCachedByTheirGroundInMemoryAndOnDisk) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                     ("ironfield-nav-cache-" + std::to_string(::getpid()));
