@@ -1,5 +1,7 @@
 #include "platform/ui/Button.h"
 
+#include "platform/ui/ControlEvent.h"
+
 namespace platform::ui {
 
 void Button::clearHandlers() {
@@ -9,13 +11,7 @@ void Button::clearHandlers() {
 
 void Button::press() {
   if (!isInteractable()) return;
-  // Copies: a handler may add handlers or destroy this button's object.
-  const auto bindings = onClick;
-  const auto handlers = clickHandlers_;
-  for (const OperationBinding& b : bindings)
-    b.invoke();
-  for (const Handler& h : handlers)
-    h();
+  fireControlEvent(onClick, clickHandlers_);
 }
 
 void Button::onPointerClick(const PointerEvent& event) {
@@ -24,12 +20,7 @@ void Button::onPointerClick(const PointerEvent& event) {
 
 void Button::onPointerEnter(const PointerEvent& event) {
   Selectable::onPointerEnter(event);
-  const auto bindings = pointerEnter;
-  const auto handlers = enterHandlers_;
-  for (const OperationBinding& b : bindings)
-    b.invoke();
-  for (const Handler& h : handlers)
-    h();
+  fireControlEvent(pointerEnter, enterHandlers_);
 }
 
 }  // namespace platform::ui

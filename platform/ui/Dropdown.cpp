@@ -1,5 +1,7 @@
 #include "platform/ui/Dropdown.h"
 
+#include "platform/ui/ControlEvent.h"
+
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
@@ -53,12 +55,7 @@ void Dropdown::setValue(int value) {
   const int previous = value_;
   setValueWithoutNotify(value);
   if (value_ == previous) return;
-  const auto bindings = onValueChanged;
-  const auto handlers = handlers_;
-  for (const OperationBinding& b : bindings)
-    b.invokeWith(value_);
-  for (const Handler& h : handlers)
-    h(value_);
+  fireControlEvent(onValueChanged, handlers_, value_);
 }
 
 void Dropdown::setValueWithoutNotify(int value) {

@@ -1,5 +1,7 @@
 #include "platform/ui/InputField.h"
 
+#include "platform/ui/ControlEvent.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -94,12 +96,7 @@ void InputField::setTextWithoutNotify(std::string text) {
 
 void InputField::changed() {
   updateDisplay();
-  const auto bindings = onValueChanged;
-  const auto handlers = changedHandlers_;
-  for (const OperationBinding& b : bindings)
-    b.invokeWith(text_);
-  for (const Handler& h : handlers)
-    h(text_);
+  fireControlEvent(onValueChanged, changedHandlers_, text_);
 }
 
 void InputField::activate() {
@@ -110,12 +107,7 @@ void InputField::activate() {
 void InputField::deactivate() {
   if (!focused_) return;
   focused_ = false;
-  const auto bindings = onEndEdit;
-  const auto handlers = endEditHandlers_;
-  for (const OperationBinding& b : bindings)
-    b.invokeWith(text_);
-  for (const Handler& h : handlers)
-    h(text_);
+  fireControlEvent(onEndEdit, endEditHandlers_, text_);
 }
 
 void InputField::onPointerDown(const PointerEvent& event) {

@@ -1,5 +1,7 @@
 #include "platform/ui/Slider.h"
 
+#include "platform/ui/ControlEvent.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,12 +30,7 @@ void Slider::setValue(float value) {
   const float previous = value_;
   setValueWithoutNotify(value);
   if (value_ == previous) return;
-  const auto bindings = onValueChanged;
-  const auto handlers = handlers_;
-  for (const OperationBinding& b : bindings)
-    b.invokeWith(value_);
-  for (const Handler& h : handlers)
-    h(value_);
+  fireControlEvent(onValueChanged, handlers_, value_);
 }
 
 void Slider::setValueWithoutNotify(float value) {

@@ -1,16 +1,13 @@
 #include "platform/ui/Toggle.h"
 
+#include "platform/ui/ControlEvent.h"
+
 namespace platform::ui {
 
 void Toggle::setIsOn(bool on) {
   if (on == isOn_) return;
   setIsOnWithoutNotify(on);
-  const auto bindings = onValueChanged;
-  const auto handlers = handlers_;
-  for (const OperationBinding& b : bindings)
-    b.invokeWith(on);
-  for (const Handler& h : handlers)
-    h(on);
+  fireControlEvent(onValueChanged, handlers_, on);
 }
 
 void Toggle::setIsOnWithoutNotify(bool on) {
