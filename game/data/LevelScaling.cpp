@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 namespace game {
@@ -266,6 +267,12 @@ float LevelScaling::calculateSpeedwitLevel(float power, int level) {
   const float speed = calculatePowerwitLevel(power, level);
   if (std::isnan(speed)) return speed;
   return std::clamp(speed, 0.0f, 10.0f);
+}
+
+std::string LevelScaling::text(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+  return text;
 }
 
 }  // namespace game

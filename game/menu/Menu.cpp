@@ -7,8 +7,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "game/battle/Archer.h"
 #include "game/battle/RosterStats.h"
+#include "game/battle/TroopStats.h"
 #include "game/battle/Unit.h"
 #include "game/data/CrossSceneInformation.h"
 #include "game/data/LevelScaling.h"
@@ -24,7 +24,6 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
-#include "platform/nav/NavMeshAgent.h"
 #include "platform/services/AdService.h"
 #include "platform/services/RatePopup.h"
 #include "platform/store/PrefsStore.h"
@@ -495,17 +494,11 @@ void Menu::setStatsView(int index) {
   }
   setText(statsName, name);
 
-  const Unit* unit = unitTemplate ? unitTemplate->getComponent<Unit>() : nullptr;
-  const auto* agent = unitTemplate ? unitTemplate->getComponent<platform::NavMeshAgent>() : nullptr;
-  const bool archer = unitTemplate && unitTemplate->getComponent<Archer>() != nullptr;
-  const float damage = unit ? unit->damage : 0.0f;
-  const float lives = unit ? unit->lives : 0.0f;
-  setText(statsDamage, MenuText::floatText(
-                           calculatePowerwitLevel(archer ? damage * 1.5f : damage, troop.level)));
-  setText(statsHealth, MenuText::floatText(calculatePowerwitLevel(lives, troop.level)));
-  setText(statsRange, MenuText::floatText(agent ? agent->stoppingDistance : 0.0f));
-  setText(statsSpeed,
-          MenuText::floatText(calculateSpeedwitLevel(agent ? agent->speed : 0.0f, troop.level)));
+  const TroopStats stats = TroopStats::of(unitTemplate, troop.level);
+  setText(statsDamage, LevelScaling::text(stats.damage));
+  setText(statsHealth, LevelScaling::text(stats.health));
+  setText(statsRange, LevelScaling::text(stats.range));
+  setText(statsSpeed, LevelScaling::text(stats.speed));
   setText(statsCost, "$ " + std::to_string(troop.troopCosts));
   setText(statsLevel, "Level " + std::to_string(troop.level));
 

@@ -1,15 +1,8 @@
 #include "game/menu/MenuText.h"
 
-#include <cstdio>
+#include "game/data/LevelScaling.h"
 
 namespace game::MenuText {
-
-std::string floatText(float value) {
-  // Seven significant digits hold every float the scaling rounds to, without a trailing ".0".
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
-  return text;
-}
 
 std::string buyLevelCaption(int level, int price) {
   return "Unlock Level " + std::to_string(level + 1) + " \n " + std::to_string(price) + " Gems";
@@ -18,8 +11,8 @@ std::string buyLevelCaption(int level, int price) {
 std::string playerInformation(int armyLevel, float totalHealth, float totalAttack,
                               int enemiesKilled, int alliesDied) {
   return "Player Information: \n\n\t-Army Level: " + std::to_string(armyLevel) +
-         " \n\t-Army Total Health: " + floatText(totalHealth) +
-         " \n\t-Army Total Attack: " + floatText(totalAttack) +
+         " \n\t-Army Total Health: " + LevelScaling::text(totalHealth) +
+         " \n\t-Army Total Attack: " + LevelScaling::text(totalAttack) +
          " \n\n\n\t\t-Total Enemies Killed: " + std::to_string(enemiesKilled) +
          " \n\t\t-Total Aliates Died: " + std::to_string(alliesDied);
 }

@@ -1,13 +1,9 @@
 #pragma once
-// Text forms the menu shows: floats, the buy button's caption and the player information.
+// Text forms the menu shows: the buy button's caption and the player information.
 
 #include <string>
 
 namespace game::MenuText {
-
-/// A float as the stats and the player information show it: up to 7 significant digits, no
-/// trailing zeros ("12", "4.9", "10.4").
-std::string floatText(float value);
 
 /// The buy button's caption: "Unlock Level <level + 1> \n <price> Gems".
 std::string buyLevelCaption(int level, int price);

@@ -1,13 +1,8 @@
 #include "game/placement/TroopPanel.h"
 
-#include <cstdio>
-
-#include "game/battle/Archer.h"
-#include "game/battle/Unit.h"
 #include "game/data/LevelScaling.h"
 #include "game/placement/CharacterSelector.h"
 #include "platform/core/Scene.h"
-#include "platform/nav/NavMeshAgent.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/Text.h"
@@ -65,37 +60,15 @@ void TroopPanel::outlineSelected(std::vector<Troop>& troops, int index) {
     setOutline(troops[static_cast<size_t>(index)].button.get(), true);
 }
 
-TroopStats TroopPanel::statsOf(const Troop& troop) {
-  TroopStats stats;
-  const GameObject* unitTemplate = troop.deployableTroops.get();
-  if (!unitTemplate) return stats;
-  if (const Unit* unit = unitTemplate->getComponent<Unit>()) {
-    const float damage = unitTemplate->getComponent<Archer>() ? unit->damage * 1.5f : unit->damage;
-    stats.damage = LevelScaling::calculatePowerwitLevel(damage, troop.level);
-    stats.health = LevelScaling::calculatePowerwitLevel(unit->lives, troop.level);
-  }
-  if (const auto* agent = unitTemplate->getComponent<platform::NavMeshAgent>()) {
-    stats.range = agent->stoppingDistance;
-    stats.speed = LevelScaling::calculateSpeedwitLevel(agent->speed, troop.level);
-  }
-  return stats;
-}
-
 void TroopPanel::setStats(const TroopStatsLabels& labels, const Troop& troop) {
   const GameObject* unitTemplate = troop.deployableTroops.get();
-  const TroopStats stats = statsOf(troop);
+  const TroopStats stats = TroopStats::of(unitTemplate, troop.level);
   if (labels.name && unitTemplate)
     labels.name->text = unitTemplate->name + " Level " + std::to_string(troop.level);
-  if (labels.damage) labels.damage->text = formatStat(stats.damage);
-  if (labels.health) labels.health->text = formatStat(stats.health);
-  if (labels.range) labels.range->text = formatStat(stats.range);
-  if (labels.speed) labels.speed->text = formatStat(stats.speed);
-}
-
-std::string TroopPanel::formatStat(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
-  return text;
+  if (labels.damage) labels.damage->text = LevelScaling::text(stats.damage);
+  if (labels.health) labels.health->text = LevelScaling::text(stats.health);
+  if (labels.range) labels.range->text = LevelScaling::text(stats.range);
+  if (labels.speed) labels.speed->text = LevelScaling::text(stats.speed);
 }
 
 void TroopPanel::paintViewButtons(platform::ui::Image* statsButton,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/battle/TroopStats.h"
 #include "game/data/LevelData.h"
 #include "platform/core/Ref.h"
 
@@ -30,14 +31,6 @@ struct TroopStatsLabels {
   platform::ui::Text* speed = nullptr;
 };
 
-/// A troop's numbers as the stats view shows them (scaled by the troop's level).
-struct TroopStats {
-  float damage = 0.0f;
-  float health = 0.0f;
-  float range = 0.0f;
-  float speed = 0.0f;
-};
-
 /// Builds and updates the troop panel.
 class TroopPanel {
  public:
@@ -56,12 +49,8 @@ class TroopPanel {
                                           bool locked);
   /// Outline off on every made button, then on for troop `index`.
   static void outlineSelected(std::vector<Troop>& troops, int index);
-  /// Damage (×1.5 for archers), health, range and speed of a troop's template at its level.
-  static TroopStats statsOf(const Troop& troop);
   /// Writes a troop's name and level and its stats into the labels.
   static void setStats(const TroopStatsLabels& labels, const Troop& troop);
-  /// A float as the stats show it: up to 7 significant digits, no trailing zeros.
-  static std::string formatStat(float value);
   /// Colours of the view buttons: the shown view's button white with a coloured label, the other
   /// coloured with a white label.
   static void paintViewButtons(platform::ui::Image* statsButton, platform::ui::Image* topDownButton,

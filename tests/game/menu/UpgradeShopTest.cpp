@@ -4,14 +4,12 @@
 #include "game/battle/Archer.h"
 #include "game/data/LevelScaling.h"
 #include "game/menu/MenuText.h"
-#include "platform/nav/NavMeshAgent.h"
 #include "platform/ui/Image.h"
 #include "tests/game/menu/MenuFixture.h"
 
 using namespace menu_test;
 namespace keys = game::StoreKeys;
 using game::LevelScaling;
-using game::MenuText::floatText;
 
 namespace {
 
@@ -83,25 +81,32 @@ TEST_F(UpgradeShopTest, StatsShowTheLevelScaledValuesAndArchersHitHalfAgainAsHar
   prefs().setInt(keys::unitLevel(3), 5);  // Bowman, an archer
   prefs().setInt(keys::unitLevel(1), 5);  // Swordsman
   openShop();
-  for (int index : {1, 3}) {
-    SCOPED_TRACE(index);
-    select(index);
+  // Level 5 scales damage, health and speed by 1 + 5 / 25 = 1.2; an archer's damage also by 1.5.
+  struct Expected {
+    int index;
+    const char* damage;
+    const char* health;
+    const char* range;
+    const char* speed;
+  };
+  const Expected troops[] = {
+      // Swordsman: damage 14, lives 100, stopping distance 1.7, speed 3.5.
+      {1, "16.8", "120", "1.7", "4.2"},
+      // Bowman: damage 10 × 1.5 = 15, lives 60, stopping distance 12, speed 3.3.
+      {3, "18", "72", "12", "3.96"},
+  };
+  for (const Expected& e : troops) {
+    SCOPED_TRACE(e.index);
+    select(e.index);
     const GameObject& unitTemplate =
-        *menu().troops[static_cast<size_t>(index)].deployableTroops.get();
-    const auto& unit = *unitTemplate.getComponent<game::Unit>();
-    const auto& agent = *unitTemplate.getComponent<NavMeshAgent>();
-    const bool archer = unitTemplate.getComponent<game::Archer>() != nullptr;
-    EXPECT_EQ(archer, index == 3);
-    // Base × (1 + 5 / 25) = base × 1.2; the archer's damage also × 1.5.
-    EXPECT_EQ(textOf(menu().statsDamage), floatText(LevelScaling::calculatePowerwitLevel(
-                                              unit.damage * (archer ? 1.5f : 1.0f), 5)));
-    EXPECT_EQ(textOf(menu().statsHealth),
-              floatText(LevelScaling::calculatePowerwitLevel(unit.lives, 5)));
-    EXPECT_EQ(textOf(menu().statsRange), floatText(agent.stoppingDistance));
-    EXPECT_EQ(textOf(menu().statsSpeed),
-              floatText(LevelScaling::calculateSpeedwitLevel(agent.speed, 5)));
+        *menu().troops[static_cast<size_t>(e.index)].deployableTroops.get();
+    EXPECT_EQ(unitTemplate.getComponent<game::Archer>() != nullptr, e.index == 3);
+    EXPECT_EQ(textOf(menu().statsDamage), e.damage);
+    EXPECT_EQ(textOf(menu().statsHealth), e.health);
+    EXPECT_EQ(textOf(menu().statsRange), e.range);
+    EXPECT_EQ(textOf(menu().statsSpeed), e.speed);
     EXPECT_EQ(textOf(menu().statsCost),
-              "$ " + std::to_string(menu().troops[static_cast<size_t>(index)].troopCosts));
+              "$ " + std::to_string(menu().troops[static_cast<size_t>(e.index)].troopCosts));
     EXPECT_EQ(textOf(menu().statsLevel), "Level 5");
     EXPECT_EQ(textOf(menu().statsName), unitTemplate.name);
     EXPECT_EQ(buyCaption(), "Unlock Level 6 \n 240 Gems");
@@ -294,10 +299,10 @@ TEST_F(UpgradeShopTest, PlayerInformationSumsTheArmyWithoutTheArcherFactor) {
     health += LevelScaling::calculatePowerwitLevel(unit.lives, troop.level);
     attack += LevelScaling::calculatePowerwitLevel(unit.damage, troop.level);
   }
-  const std::string expected =
-      "Player Information: \n\n\t-Army Level: 7 \n\t-Army Total Health: " + floatText(health) +
-      " \n\t-Army Total Attack: " + floatText(attack) +
-      " \n\n\n\t\t-Total Enemies Killed: 17 \n\t\t-Total Aliates Died: 9";
+  const std::string expected = "Player Information: \n\n\t-Army Level: 7 \n\t-Army Total Health: " +
+                               LevelScaling::text(health) +
+                               " \n\t-Army Total Attack: " + LevelScaling::text(attack) +
+                               " \n\n\n\t\t-Total Enemies Killed: 17 \n\t\t-Total Aliates Died: 9";
   // The panel is hidden, yet its third text holds the summary.
   GameObject& panel = object("Canvas/How to play");
   EXPECT_FALSE(panel.activeSelf());
