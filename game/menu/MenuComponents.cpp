@@ -8,22 +8,9 @@
 #include "game/menu/TroopSelector.h"
 #include "game/menu/animateBackgroundMenu.h"
 #include "game/rewards/RewardsComponents.h"
-#include "platform/anim/AnimatableProperties.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/RectTransform.h"
 
 namespace game {
-
-namespace {
-
-template <class T>
-void addPropertyIfMissing(const std::string& name, std::function<void(T&, float)> set) {
-  auto& properties = platform::AnimatableProperties::instance();
-  if (!properties.find(name)) properties.add<T>(name, std::move(set));
-}
-
-}  // namespace
 
 void registerMenuComponents() {
   // The menu scene holds the rate, share and daily-reward pieces.
@@ -56,15 +43,6 @@ void registerMenuComponents() {
   registry.add<animateBackgroundMenu>("animateBackgroundMenu");
   registry.add<PlayerGems>("PlayerGems").operation("GetPlayerGems", &PlayerGems::GetPlayerGems);
   registry.add<ShopPreview>("ShopPreview");
-
-  // The panels slide and fade through these; the placement module may have registered them
-  // already.
-  using platform::ui::CanvasGroup;
-  using platform::ui::RectTransform;
-  addPropertyIfMissing<CanvasGroup>("CanvasGroup.alpha",
-                                    [](CanvasGroup& g, float v) { g.alpha = v; });
-  addPropertyIfMissing<RectTransform>("RectTransform.anchoredPosition.x",
-                                      [](RectTransform& r, float v) { r.anchoredPosition.x = v; });
 }
 
 }  // namespace game

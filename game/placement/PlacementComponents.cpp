@@ -6,20 +6,11 @@
 #include "game/placement/DropDownController.h"
 #include "game/placement/SceneLink.h"
 #include "game/placement/StateSound.h"
-#include "platform/anim/AnimatableProperties.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/RectTransform.h"
 
 namespace game {
 
 namespace {
-
-template <class T>
-void addPropertyIfMissing(const std::string& name, std::function<void(T&, float)> set) {
-  auto& properties = platform::AnimatableProperties::instance();
-  if (!properties.find(name)) properties.add<T>(name, std::move(set));
-}
 
 // The campaign controller's operations, for it and its variants.
 template <class T>
@@ -67,15 +58,6 @@ void registerPlacementComponents() {
   registry.add<SceneLink>("SceneLink").operation("open", &SceneLink::open);
   registry.add<StateSound>("StateSound");
   registry.add<ClickSound>("ClickSound");
-
-  using platform::ui::CanvasGroup;
-  using platform::ui::RectTransform;
-  addPropertyIfMissing<CanvasGroup>("CanvasGroup.alpha",
-                                    [](CanvasGroup& g, float v) { g.alpha = v; });
-  addPropertyIfMissing<RectTransform>("RectTransform.anchoredPosition.x",
-                                      [](RectTransform& r, float v) { r.anchoredPosition.x = v; });
-  addPropertyIfMissing<RectTransform>("RectTransform.anchoredPosition.y",
-                                      [](RectTransform& r, float v) { r.anchoredPosition.y = v; });
 }
 
 }  // namespace game

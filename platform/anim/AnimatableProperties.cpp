@@ -1,6 +1,8 @@
 #include "platform/anim/AnimatableProperties.h"
 
 #include "platform/core/Transform.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform {
 
@@ -17,6 +19,12 @@ AnimatableProperties::AnimatableProperties() {
                    [axis](Transform& t, float v) { t.localPosition[axis] = v; });
     add<Transform>(std::string("localScale.") + kAxes[axis],
                    [axis](Transform& t, float v) { t.localScale[axis] = v; });
+  }
+  // Panels slide and fade through these.
+  add<ui::CanvasGroup>("CanvasGroup.alpha", [](ui::CanvasGroup& g, float v) { g.alpha = v; });
+  for (int axis = 0; axis < 2; ++axis) {
+    add<ui::RectTransform>(std::string("RectTransform.anchoredPosition.") + kAxes[axis],
+                           [axis](ui::RectTransform& r, float v) { r.anchoredPosition[axis] = v; });
   }
 }
 

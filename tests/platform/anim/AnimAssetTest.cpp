@@ -112,3 +112,11 @@ TEST_F(AnimAssetTest, BrokenFilesAreRefusedNamingTheField) {
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
   }
 }
+
+TEST_F(AnimAssetTest, PanelClipsSlideAndFadeThroughUiPropertiesWithNoGameModuleLoaded) {
+  write("Slide.clip.json", R"({"length": 1, "curves": [
+      {"property": "CanvasGroup.alpha", "keys": [[0, 0], [1, 1]]},
+      {"property": "RectTransform.anchoredPosition.x", "keys": [[0, -300], [1, 0]]},
+      {"property": "RectTransform.anchoredPosition.y", "keys": [[0, 40], [1, 0]]}]})");
+  EXPECT_EQ(loadError(R"({"states": [{"name": "In", "clip": "Slide"}]})"), "");
+}
