@@ -35,10 +35,8 @@ void prepareHeadlessBattles(const std::string& assetsDir) {
   platform::PrefsStore::resetInstance();
   platform::PrefsStore::setInstancePath(std::string(platform::PrefsStore::kInMemory));
   auto& resources = platform::Resources::instance();
-  // Once per process: setting the root again would drop the prefabs units refer to.
-  if (resources.find("Swordsman", ".prefab.json").empty())
-    resources.setRoot(assetsDir.empty() ? platform::Resources::defaultRoot()
-                                        : std::filesystem::path(assetsDir));
+  resources.setRoot(assetsDir.empty() ? platform::Resources::defaultRoot()
+                                      : std::filesystem::path(assetsDir));
 }
 
 int solveLevelCommand(int levelNumber, const std::string& assetsDir, double maxSeconds,

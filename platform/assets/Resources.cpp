@@ -29,7 +29,10 @@ fs::path Resources::defaultRoot() {
 }
 
 void Resources::setRoot(const fs::path& root) {
-  clear();
+  // The same folder again (however it is spelled) keeps what is loaded: scenes running now hold
+  // its prefabs and resources. Another folder starts afresh.
+  std::error_code same;
+  if (root_.empty() || !fs::equivalent(root, root_, same)) clear();
   root_ = root;
   files_.clear();
   std::error_code ec;

@@ -36,7 +36,8 @@ class Resources {
 
   static Resources& instance();
 
-  /// Points at an assets folder and indexes its files (clears caches).
+  /// Points at an assets folder and indexes its files. Another folder than the current one clears
+  /// the caches and the prefab library; the same one keeps them.
   void setRoot(const std::filesystem::path& root);
   const std::filesystem::path& root() const { return root_; }
   /// The assets folder: --assets, IRONFIELD_ASSETS, ./assets, or the source tree's.

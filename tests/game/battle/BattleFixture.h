@@ -44,8 +44,7 @@ class BattleFixture {
     platform::Audio::configure(false);
     registerBattleModules();
     auto& resources = platform::Resources::instance();
-    // Once per process: setting the root again would drop the prefabs units refer to.
-    if (resources.find("Swordsman", ".prefab.json").empty()) resources.setRoot("assets");
+    resources.setRoot("assets");
     ground_ = &game::buildBattlefield(scene, def);
   }
   ~BattleFixture() { platform::PrefsStore::resetInstance(); }

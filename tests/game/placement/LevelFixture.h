@@ -83,8 +83,7 @@ class LevelFixture : public ::testing::Test {
     game::registerPlacementComponents();
     game::registerCameraComponents();
     auto& resources = Resources::instance();
-    // Once per process: setting the root again would drop the prefabs the level data points at.
-    if (resources.find("Swordsman", ".prefab.json").empty()) resources.setRoot("assets");
+    resources.setRoot("assets");
     Time::reset();
     Random::setSeed(7);
     PrefsStore::resetInstance();

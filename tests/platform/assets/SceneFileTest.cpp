@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/assets/Resources.h"
 #include "platform/assets/SceneFile.h"
 #include "platform/core/Binding.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "tests/platform/core/Recorder.h"
@@ -109,4 +114,24 @@ TEST_F(SceneFileTest, InvalidJsonNamesTheFile) {
   } catch (const SceneLoadError& e) {
     EXPECT_NE(std::string(e.what()).find("DoesNotExist.scene.json"), std::string::npos);
   }
+}
+
+TEST(ResourcesTest, TheSameFolderAgainKeepsLoadedPrefabsAnotherOneStartsAfresh) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::path(::testing::TempDir()) / ("ironfield-resources-" + std::to_string(::getpid()));
+  fs::create_directories(root / "prefabs");
+  std::ofstream(root / "prefabs" / "Crate.prefab.json") << R"({"name": "Crate"})";
+  Resources& resources = Resources::instance();
+  resources.setRoot(root);
+  const GameObject* crate = &resources.prefab("Crate");
+  // What a unit holds on to survives a second set-up of the same folder, however it is named.
+  resources.setRoot(root / "prefabs" / "..");
+  EXPECT_EQ(&resources.prefab("Crate"), crate);
+  // Another folder without it: the crate is gone.
+  fs::create_directories(root / "empty");
+  resources.setRoot(root / "empty");
+  EXPECT_THROW(resources.prefab("Crate"), ResourceError);
+  fs::remove_all(root);
+  resources.setRoot(Resources::defaultRoot());
 }
