@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <set>
 
 #include "platform/render/CameraMath.h"
@@ -65,7 +68,17 @@ TEST_F(RendererTest, GroundAndCubesShowSkyOnTopAndEachCubeInItsColour) {
   const Image image = render(frame);
   ASSERT_EQ(image.width, kSize.x);
   ASSERT_EQ(image.height, kSize.y);
-  EXPECT_TRUE(savePng(image, "/tmp/ironfield-render-cubes.png"));
+  // Screenshots keep every pixel: the picture comes back from its PNG file unchanged.
+  const std::filesystem::path png =
+      std::filesystem::path(::testing::TempDir()) /
+      ("ironfield-render-cubes-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(savePng(image, png));
+  const std::optional<Image> reloaded = loadImage(png);
+  std::filesystem::remove(png);
+  ASSERT_TRUE(reloaded.has_value());
+  EXPECT_EQ(reloaded->width, image.width);
+  EXPECT_EQ(reloaded->height, image.height);
+  EXPECT_TRUE(reloaded->rgba == image.rgba) << "pixels changed on the way through the PNG";
 
   std::set<std::uint32_t> colours;
   for (std::size_t i = 0; i < image.rgba.size(); i += 4 * 97) {
@@ -346,7 +359,6 @@ TEST_F(RendererTest, DrawCallsDoNotGrowWithTheNumberOfUnits) {
   const int smallCalls = renderer->stats().drawCalls;
   const RenderFrame large = scenes::battlefield(*renderer, 1000, {1280, 720});
   renderer->render(large);
-  EXPECT_TRUE(renderer->savePng("/tmp/ironfield-render-battlefield.png"));
   EXPECT_EQ(renderer->stats().drawCalls, smallCalls);
   EXPECT_GT(renderer->stats().instances, 5000);
 }

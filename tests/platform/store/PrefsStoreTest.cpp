@@ -288,7 +288,9 @@ TEST_F(PrefsStoreTest, AFailedWriteLogsAndTheStoreCarriesOn) {
 TEST_F(PrefsStoreTest, InstanceOpensAtTheChosenPathAndResets) {
   PrefsStore::setInstancePath(file());
   ASSERT_TRUE(PrefsStore::instance().setInt("level", 4));
-  EXPECT_EQ(&PrefsStore::instance(), &PrefsStore::instance());
+  EXPECT_EQ(PrefsStore::instance().path(), file());
+  // Another path takes effect at the next opening: the open store stays until it is reset.
+  PrefsStore::setInstancePath(file("other.sqlite"));
   EXPECT_EQ(PrefsStore::instance().path(), file());
 
   PrefsStore::resetInstance();
