@@ -32,8 +32,11 @@ class OpponentIndex : public platform::SceneSystem {
   bool timeQueries = false;
   double querySeconds() const { return querySeconds_; }
 
-  /// Grid cell size, world units.
+  /// Grid cell size, world units, while the tagged units fit in kMaxCells cells of it.
   static constexpr float kCellSize = 4.0f;
+  /// Most cells a grid may have; units spread wider get larger cells (far-away units cost
+  /// neither memory nor search time).
+  static constexpr int kMaxCells = 1 << 16;
 
  private:
   struct Entry {
@@ -44,7 +47,9 @@ class OpponentIndex : public platform::SceneSystem {
   struct Grid {
     uint64_t frame = ~0ull;
     uint64_t version = ~0ull;
-    int minX = 0, minZ = 0, width = 0, depth = 0;
+    float originX = 0.0f, originZ = 0.0f;  // corner of cell (0, 0), world units
+    float cellSize = kCellSize;
+    int width = 0, depth = 0;
     std::vector<int> cellStart;  // width*depth + 1 offsets into entries
     std::vector<Entry> entries;  // sorted by cell, then order
   };

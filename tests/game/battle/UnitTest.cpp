@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "game/battle/OpponentIndex.h"
 #include "game/battle/WalkArea.h"
 #include "game/data/StoreKeys.h"
@@ -46,6 +49,34 @@ TEST(UnitTest, EqualDistancesGoToTheEarlierObjectAndTheGridMatchesAScan) {
     const Vec3 from{platform::Random::range(-40, 40), 0, platform::Random::range(-40, 40)};
     ASSERT_EQ(f.scene.system<OpponentIndex>().nearest("Enemy", from),
               OpponentIndex::nearestByScan(f.scene, "Enemy", from));
+  }
+}
+
+TEST(UnitTest, FarAwayAndBrokenPositionsKeepTheGridExactAndSmall) {
+  // Header row: where one outlying opponent stands beside a small army at the origin.
+  const std::vector<Vec3> outliers = {
+      {0, 0, 1e10f},                                    // past the int range in cells
+      {100000, 0, 0},                                   // a whole army's gap away
+      {-3e38f, 0, 3e38f},                               // near the float limit
+      {std::numeric_limits<float>::quiet_NaN(), 0, 0},  // never the nearest
+  };
+  for (const Vec3& outlier : outliers) {
+    SCOPED_TRACE(outlier.x);
+    BattleFixture f;
+    for (int i = 0; i < 20; ++i)
+      f.spawn("EnemyPeasant", static_cast<float>(i % 5) * 2, static_cast<float>(i / 5) * 2,
+              "Enemy");
+    GameObject& far = f.spawn("EnemyPeasant", 0, 0, "Enemy");
+    far.transform().setPosition(outlier);
+    platform::Random::setSeed(9);
+    OpponentIndex& index = f.scene.system<OpponentIndex>();
+    for (int i = 0; i < 200; ++i) {
+      // Queries near the army, near the outlier and from far beyond both.
+      const Vec3 near{platform::Random::range(-20, 20), 0, platform::Random::range(-20, 20)};
+      for (const Vec3& from : {near, outlier + near, Vec3{-200000, 0, near.z}})
+        ASSERT_EQ(index.nearest("Enemy", from),
+                  OpponentIndex::nearestByScan(f.scene, "Enemy", from));
+    }
   }
 }
 
