@@ -162,6 +162,9 @@ void Input::apply(const InputEvent& e, std::vector<InputEvent>& deferred) {
         touch->position = e.position;
         break;
       }
+      // Screens track ten fingers or so; more downs (a stuck feed, a flood of events) are
+      // dropped so that nothing scales with them.
+      if (touches_.size() >= static_cast<size_t>(kMaxTouches)) break;
       touches_.push_back({e.touchId, e.position, {0.0f, 0.0f}, TouchPhase::Began});
       if (simulateMouseWithTouches && mouseTouchId_ < 0) {
         mouseTouchId_ = e.touchId;

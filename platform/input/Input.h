@@ -115,6 +115,8 @@ class Input {
   /// Notches → "Mouse ScrollWheel" units.
   float scrollAxisScale = 0.1f;
 
+  /// Most fingers on the screen at once; further touch downs are ignored until one lifts.
+  static constexpr int kMaxTouches = 16;
   /// Fingers on the screen this frame, in the order they touched.
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& getTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }

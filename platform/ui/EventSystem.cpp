@@ -76,8 +76,18 @@ void EventSystem::setSelected(GameObject* object) {
     s->onSelect();
 }
 
+GameObject* EventSystem::pointerHit(Vec2 screen) {
+  if (!pointerDrawListFresh_) {
+    pointerDrawList_ = collectUiDrawList(scene_);
+    pointerDrawListFresh_ = true;
+    ++pointerDrawListBuilds_;
+  }
+  return raycastUi(pointerDrawList_, screen);
+}
+
 void EventSystem::afterUpdate(float) {
   updateLayout(scene_);
+  pointerDrawListFresh_ = false;
   const Input& in = input();
   for (const Touch& touch : in.touches()) {
     PointerFrame frame;
@@ -147,8 +157,10 @@ void EventSystem::process(const PointerFrame& frame) {
   event.delta = frame.position - state.position;
   event.scrollDelta = frame.scroll;
   event.pressPosition = state.pressPosition;
-  GameObject* hit = raycast(frame.position);
+  GameObject* hit = pointerHit(frame.position);
   event.hovered = hit;
+  // A press or release may show, hide or move UI for the pointers after this one.
+  if (frame.pressed || frame.released) pointerDrawListFresh_ = false;
   const bool moved = event.delta != Vec2(0.0f);
   state.position = frame.position;
 

@@ -44,6 +44,9 @@ class EventSystem : public SceneSystem {
 
   /// Input read each frame; Input::instance() unless set.
   void setInput(const Input* input) { input_ = input; }
+  /// Times the pointer pass built the UI draw list for its hit tests (once a frame, again only
+  /// after a press or release may have changed the UI), so pointers cost no rebuild each.
+  int pointerDrawListBuilds() const { return pointerDrawListBuilds_; }
 
  private:
   struct PointerState {
@@ -67,12 +70,18 @@ class EventSystem : public SceneSystem {
 
   const Input& input() const;
   void process(const PointerFrame& frame);
+  GameObject* pointerHit(Vec2 screen);
   void updateHover(PointerState& state, GameObject* hit, PointerEvent& event);
 
   Scene& scene_;
   const Input* input_ = nullptr;
   std::map<int, PointerState> pointers_;
   Ref<GameObject> selected_;
+  // The draw list the pointers of this frame hit-test against; stale once a press or release
+  // went to a handler.
+  std::vector<UiDrawItem> pointerDrawList_;
+  bool pointerDrawListFresh_ = false;
+  int pointerDrawListBuilds_ = 0;
 };
 
 }  // namespace platform::ui

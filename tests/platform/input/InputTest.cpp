@@ -177,3 +177,19 @@ TEST_F(InputTest, TypedTextAndScreenSizeArriveAtTheNextFrame) {
   feed.frames();
   EXPECT_EQ(input.inputString(), "");
 }
+
+TEST_F(InputTest, TouchesBeyondTheCapAreIgnoredUntilAFingerLifts) {
+  for (int finger = 0; finger < 1000; ++finger)
+    feed.touchDown(finger, {static_cast<float>(finger), 0});
+  feed.frames();
+  EXPECT_EQ(input.touchCount(), Input::kMaxTouches);
+  EXPECT_EQ(input.findTouch(Input::kMaxTouches), nullptr);
+  // Moves and lifts of ignored fingers change nothing; a lifted finger makes room again.
+  feed.touchMove(500, {1, 1});
+  feed.touchUp(0, {0, 0});
+  feed.frames(2);
+  feed.touchDown(2000, {7, 7});
+  feed.frames();
+  EXPECT_EQ(input.touchCount(), Input::kMaxTouches);
+  ASSERT_NE(input.findTouch(2000), nullptr);
+}

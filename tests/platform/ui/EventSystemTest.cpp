@@ -169,3 +169,25 @@ TEST_F(EventSystemTest, TheLastDrawnTargetIsHitUnlessAnotherCanvasSortsAbove) {
   EXPECT_EQ(clicks["Below"], 1);
   EXPECT_EQ(clicks["Above"], 1);
 }
+
+TEST_F(EventSystemTest, ManyFingersShareOneHitTestListPerFrameAndEachPressStillLands) {
+  load(kButtons);
+  auto* recorder = scene->find("Canvas/Recorder")->getComponent<CallRecorder>();
+  auto& events = scene->system<EventSystem>();
+  // Ten fingers resting and moving over the button: one list a frame, however many fingers.
+  for (int finger = 0; finger < 10; ++finger)
+    feed.touchDown(finger, {110.0f + static_cast<float>(finger) * 10, 110});
+  feed.frames();
+  const int afterPress = events.pointerDrawListBuilds();
+  for (int frame = 0; frame < 5; ++frame) {
+    for (int finger = 0; finger < 10; ++finger)
+      feed.touchMove(finger, {112.0f + static_cast<float>(finger) * 10, 112});
+    feed.frames();
+  }
+  EXPECT_EQ(events.pointerDrawListBuilds() - afterPress, 5);
+  // Lifting them all clicks once per finger that pressed the button.
+  for (int finger = 0; finger < 10; ++finger)
+    feed.touchUp(finger, {112.0f + static_cast<float>(finger) * 10, 112});
+  feed.frames();
+  EXPECT_EQ(recorder->hits, 10);
+}
