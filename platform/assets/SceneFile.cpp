@@ -107,7 +107,12 @@ GameObject& buildObject(const Json& object, Transform* parent, FileContext& cont
   GameObject* made;
   if (object.contains("prefab")) {
     if (!object["prefab"].is_string()) context.fail(path, "prefab", "expected a prefab name");
-    GameObject* original = context.prefab(object["prefab"].get<std::string>());
+    GameObject* original = nullptr;
+    try {
+      original = context.prefab(object["prefab"].get<std::string>());
+    } catch (const FieldError& e) {
+      context.fail(path, "prefab", e.what());
+    }
     made = &scene.instantiate(*original, parent);
     made->name = name == "GameObject" ? original->name : name;
   } else {

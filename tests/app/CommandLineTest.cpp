@@ -135,6 +135,8 @@ TEST_F(CommandLineTest, BrokenAssetFilesStopTheStartWithTheLoadersMessage) {
       {"int-out-of-range", menu, sceneOf("\"name\": \"A\", \"layer\": 5000000000"),
        "object \"A\": layer: integer out of range"},
       {"deep-nesting", menu, nestedScene(10000), "nested deeper than"},
+      {"missing-prefab", menu, sceneOf("\"name\": \"A\", \"prefab\": \"NoSuch\""),
+       "object \"A\": prefab: no prefab \"NoSuch\""},
       {"build-entry-not-text", "build.json", "{\"scenes\": [\"Menu\", 7]}",
        "build.json: scenes[1]: expected a scene name"},
   };
