@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -533,6 +534,52 @@ TEST_F(PrefsStoreTest, APathStartingWithFileIsAFileNameNotAUri) {
   EXPECT_TRUE(fs::exists(dir_ / "file::memory:"));
   EXPECT_EQ(PrefsStore("file::memory:").getInt("level"), 6);
   fs::current_path(old);
+}
+
+TEST_F(PrefsStoreTest, KilledAtAnyMomentOfAWriteStormTheFileOpensAndEachEventIsWholeOrAbsent) {
+  // A child process saves one game event after another (three keys in one batch) until it is
+  // killed at a random moment; the file must then pass SQLite's integrity check, and the three
+  // keys must belong to one and the same event.
+  std::mt19937 random(12);
+  int lastLevel = 0;
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t child = ::fork();
+    if (child == 0) {
+      PrefsStore store(file());
+      for (int level = store.getInt("level") + 1;; ++level) {
+        PrefsStore::Batch event(store);
+        store.setInt("level", level);
+        store.setInt("playerGems", level * 10);
+        store.setString("PlayerArmy", std::string(static_cast<size_t>(level % 700) * 8, 'A'));
+      }
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    std::string verdict;
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+          return 0;
+        },
+        &verdict, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(verdict, "ok");
+
+    PrefsStore reader(file());
+    ASSERT_TRUE(reader.isOpen());
+    const int level = reader.getInt("level");
+    EXPECT_EQ(reader.getInt("playerGems"), level * 10);
+    EXPECT_EQ(reader.getString("PlayerArmy").size(), static_cast<size_t>(level % 700) * 8);
+    EXPECT_GE(level, lastLevel) << "a saved event was lost";
+    lastLevel = level;
+  }
+  EXPECT_GT(lastLevel, 0) << "no event was ever saved";
 }
 
 }  // namespace
