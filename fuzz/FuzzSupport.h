@@ -1,0 +1,25 @@
+#pragma once
+// What every fuzz target shares: quiet logging, the game's assets as the resource root, and a
+// scratch file for loaders that read from disk.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace fuzz {
+
+/// Silences the log (a refused input logs an error on every run) and points Resources at the
+/// game's assets, so that names in the input resolve as in the game.
+void setUp();
+
+/// The input as text.
+inline std::string_view text(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+/// Writes the input to a scratch file of this process with this file name and returns its path.
+std::filesystem::path scratchFile(const std::string& fileName, std::string_view content);
+
+}  // namespace fuzz
