@@ -107,7 +107,9 @@ std::optional<ServiceError> checkArmyWrite(const std::string& callerId,
 nlohmann::json fieldsToJson(const FieldMap& fields) {
   nlohmann::json out = nlohmann::json::object();
   for (const auto& [name, value] : fields) {
-    std::visit([&out, &name](const auto& v) { out[name] = v; }, value);
+    // A structured binding is captured through a reference of its own (clang before 16).
+    const std::string& key = name;
+    std::visit([&out, &key](const auto& v) { out[key] = v; }, value);
   }
   return out;
 }
