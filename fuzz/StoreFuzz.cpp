@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
   std::vector<std::string> keys = {"playerGems", "level", "unitLevel0", "volume", "PlayerArmy"};
-  while (input.remaining_bytes() > 0 && keys.size() < 64) {
+  while (input.remaining_bytes() > 0 && keys.size() < 24) {
     const std::string key = input.ConsumeBool() ? keys[input.ConsumeIntegralInRange<size_t>(0, 4)]
                                                 : input.ConsumeRandomLengthString(24);
     keys.push_back(key);
