@@ -6,7 +6,7 @@
 
 #include "game/battle/BattleSetup.h"
 #include "game/battle/TeamPaint.h"
-#include "game/placement/CharacterPlacement.h"
+#include "game/placement/PlacementCore.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Scene.h"
 #include "platform/render/RenderPreview.h"
@@ -64,7 +64,7 @@ void TroopPictures::fill(std::vector<Troop>& troops, int size) {
 
 void TroopPictures::awake() {
   // Before the controllers' start builds the troop buttons.
-  if (CharacterPlacement* placement = scene().findObjectOfType<CharacterPlacement>())
+  if (PlacementCore* placement = scene().findObjectOfType<PlacementCore>())
     fill(placement->troops, size);
 }
 

@@ -57,16 +57,6 @@ bool hasTouchJoystick(const platform::Scene& scene) {
   return false;
 }
 
-// Colliders join the physics world when they are enabled, after every awake of a loading scene;
-// the creation step casts rays at the ground, so the scene's colliders are brought in first.
-void bringCollidersIntoWorld(platform::Scene& scene) {
-  for (platform::Collider* collider : scene.findObjectsOfType<platform::Collider>()) {
-    if (!collider->enabled() || collider->inWorld()) continue;
-    collider->setEnabled(false);
-    collider->setEnabled(true);
-  }
-}
-
 }  // namespace
 
 // --- creation step and scene start ------------------------------------------------------------
@@ -93,7 +83,7 @@ void CharacterPlacement::awake() {
     gridCenter = {-p.x, p.y, p.z};
   }
   if (levelData->grid) {
-    bringCollidersIntoWorld(s);
+    prepareGround();
     createBorder();
     initializeGrid();
   } else if (GameObject* toggle = gridButton.get()) {
@@ -125,25 +115,10 @@ int CharacterPlacement::budgetLevel() const {
 
 void CharacterPlacement::start() {
   if (!levelValid()) return;
-  platform::Time::targetFrameRate = 120;
-  platform::Time::screenSleepAllowed = false;
-  AdFlow::setPrivacyFlags();
-  SetDelegates();
-  InitializeSdk();
+  startPlacement();
   if (const platform::ui::Image* erase = eraseButton.get()) eraseStartColor = erase->color;
-  GetTroopsLevels();
-  platform::startSequence(*this, addCharacterButtons());
   coins = levelData->levels[static_cast<size_t>(budgetLevel())].playerCoins;
   showCoins();
-  // The map view is the one shown after the start.
-  characterStats = true;
-  switchPanelContent(false);
-  if (GameObject* stats = characterStatsPanel.get()) stats->setActive(false);
-  if (GameObject* map = topDownMapPanel.get()) map->setActive(true);
-  if (!troops.empty()) setStats(0);
-  platform::invokeRepeating(*this, 0.0f, 0.5f, [this] { CountRemeningEnemys(); });
-  platform::invokeRepeating(*this, 0.0f, 0.5f, [this] { CountRemeningKnight(); });
-  platform::invokeRepeating(*this, 2.5f, 3.5f, [this] { removedBugedTroop(); });
   platform::invokeRepeating(*this, 1.5f, 2.0f, [this] { checkRewardIsAvailable(); });
 }
 
@@ -160,49 +135,11 @@ void CharacterPlacement::createBorder() {
 }
 
 void CharacterPlacement::initializeGrid() {
-  platform::Transform* panel = gridPanel.get();
-  const GameObject* cellTemplate = gridCell.get();
-  if (!panel || !cellTemplate) return;
-  GridBuilder::initializeGrid(
-      *panel, *cellTemplate, gridArrow.get(), placementGrid(),
-      [self = platform::Ref<CharacterPlacement>(this)](int index, GameObject& cell) {
-        if (CharacterPlacement* placement = self.get()) placement->gridClick(index, cell);
-      });
+  buildGridView(gridArrow.get());
 }
 
 GameObject& CharacterPlacement::newTile(const platform::Color& color) {
   return DemoCharacter::newTile(scene(), *indicator.get(), color, erasing);
-}
-
-int CharacterPlacement::positionToGridIndex(const Vec3& position) const {
-  return placementGrid().positionToGridIndex(position);
-}
-
-Vec3 CharacterPlacement::gridIndexToPosition(int index) {
-  return GridBuilder::gridIndexToPosition(scene(), placementGrid(), index);
-}
-
-bool CharacterPlacement::withinGrid(const Vec3& position) const {
-  return GridBuilder::withinGrid(levelData->grid, placementGrid(), position);
-}
-
-void CharacterPlacement::showGrid() {
-  if (mobile) {
-    showHideLeftPanel();
-    return;
-  }
-  if (platform::ui::Text* label = gridButtonText.get())
-    label->text = label->text == "Grid Layout" ? "Default 3D Layout" : "Grid Layout";
-  if (platform::Animator* view = grid.get()) view->setBool(kShow, !view->getBool(kShow));
-}
-
-void CharacterPlacement::gridClick(int clickedIndex, GameObject& cell) {
-  const Vec3 position = gridIndexToPosition(clickedIndex);
-  if (GridBuilder::showsPicture(cell)) {
-    eraseUnit(position, false, true);
-  } else {
-    placeUnit(position, true);
-  }
 }
 
 // --- placing and erasing ----------------------------------------------------------------------
@@ -212,11 +149,6 @@ PlacementContext CharacterPlacement::makeContext() {
   return {scene(),         *levelData,
           placementGrid(), currentDemoCharacter.get(),
           coins,           troop ? troop->troopCosts : 0};
-}
-
-const Troop* CharacterPlacement::selectedTroop() const {
-  if (selected < 0 || selected >= static_cast<int>(troops.size())) return nullptr;
-  return &troops[static_cast<size_t>(selected)];
 }
 
 void CharacterPlacement::showCoins() {
@@ -326,33 +258,6 @@ void CharacterPlacement::clear() {
   if (platform::Animator* camera = cameraAnimator.get()) camera->setTrigger("shake");
 }
 
-void CharacterPlacement::disableUnit(GameObject& unit) {
-  UnitActivation::disableUnit(unit);
-}
-
-void CharacterPlacement::enableUnit(GameObject& unit) {
-  UnitActivation::enableUnit(unit);
-}
-
-void CharacterPlacement::setLevelStats(GameObject& troop) {
-  const Troop* entry = selectedTroop();
-  const int level = entry ? entry->level : 0;
-  if (Unit* unit = troop.getComponent<Unit>()) {
-    unit->damage = calculatePowerwitLevel(unit->damage, level);
-    unit->lives = calculatePowerwitLevel(unit->lives, level);
-  }
-  if (auto* agent = troop.getComponent<platform::NavMeshAgent>())
-    agent->speed = calculateSpeedwitLevel(agent->speed, level);
-}
-
-float CharacterPlacement::calculatePowerwitLevel(float power, int level) {
-  return LevelScaling::calculatePowerwitLevel(power, level);
-}
-
-float CharacterPlacement::calculateSpeedwitLevel(float power, int level) {
-  return LevelScaling::calculateSpeedwitLevel(power, level);
-}
-
 void CharacterPlacement::updatePlacement() {
   if (mobile) return;
   platform::Animator* panel = leftPanelAnimator.get();
@@ -389,81 +294,24 @@ void CharacterPlacement::updatePlacement() {
 
 // --- troop panel ------------------------------------------------------------------------------
 
-platform::Sequence CharacterPlacement::addCharacterButtons() {
-  const int count = static_cast<int>(troops.size());
-  for (int i = 0; i < count; ++i) {
-    const GameObject* buttonTemplate = button.get();
-    if (buttonTemplate && characterPanel) {
-      const int progress = readStoredInt(platform::PrefsStore::instance(), StoreKeys::kLevel);
-      Troop& troop = troops[static_cast<size_t>(i)];
-      GameObject& made =
-          TroopPanel::makeButton(scene(), *buttonTemplate, characterPanel->transform(), i, troop,
-                                 levelData->buttonHighlight, i == 0,
-                                 mode_.campaign && troopLocked(*levelData, progress, i));
-      troop.button.reset(&made);
-    }
-    co_await platform::wait(levelData->buttonEffectTime / static_cast<float>(count));
-  }
+bool CharacterPlacement::troopLocked(int index) const {
+  return mode_.campaign && PlacementCore::troopLocked(index);
+}
+
+void CharacterPlacement::troopPanelReady() {
   if (!mobile) changeDemo();
 }
 
-void CharacterPlacement::selectTroop(int index) {
-  if (index < 0 || index >= static_cast<int>(troops.size())) return;
-  TroopPanel::outlineSelected(troops, index);
-  selected = index;
-  // Erase mode ends without erasingMode: the new demo character replaces the cursor.
-  erasing = false;
+void CharacterPlacement::troopChosen() {
   if (!mobile) changeDemo();
   if (platform::ui::Image* erase = eraseButton.get()) erase->color = kWhite;
-  setStats(index);
 }
 
-void CharacterPlacement::switchPanelContent(bool statsButtonActive) {
-  if (statsButtonActive == characterStats) return;
-  TroopPanel::paintViewButtons(statsButton.get(), topDownButton.get(), statsButtonActive,
-                               levelData->selectedPanelColor);
-  characterStats = !characterStats;
-  if (GameObject* stats = characterStatsPanel.get()) stats->setActive(!stats->activeSelf());
-  if (GameObject* map = topDownMapPanel.get()) map->setActive(!map->activeSelf());
-}
-
-void CharacterPlacement::setStats(int index) {
-  if (index < 0 || index >= static_cast<int>(troops.size())) return;
-  TroopPanel::setStats(
-      {statsName.get(), statsDamage.get(), statsHealth.get(), statsRange.get(), statsSpeed.get()},
-      troops[static_cast<size_t>(index)]);
-}
-
-void CharacterPlacement::showHideLeftPanel() {
-  platform::Animator* panel = leftPanelAnimator.get();
-  if (!panel) return;
-  const bool hidden = !panel->getBool(kHidePanel);
-  panel->setBool(kHidePanel, hidden);
-  if (mobile) {
-    // On touch devices the grid view comes and goes with the panel.
-    if (platform::Animator* view = grid.get()) view->setBool(kShow, !hidden);
-    return;
-  }
-  if (!hidden) changeDemo();
-}
-
-void CharacterPlacement::GetTroopsLevels() {
-  game::GetTroopsLevels(troops);
+void CharacterPlacement::troopPanelShown() {
+  changeDemo();
 }
 
 // --- battle -----------------------------------------------------------------------------------
-
-void CharacterPlacement::CountRemeningKnight() {
-  countKnight = BattleWatch::headCount(scene(), BattleWatch::kKnight);
-}
-
-void CharacterPlacement::CountRemeningEnemys() {
-  countEnemys = BattleWatch::headCount(scene(), BattleWatch::kEnemy);
-}
-
-void CharacterPlacement::removedBugedTroop() {
-  if (battleStarted) BattleWatch::removeUnitsNeverStarted(scene());
-}
 
 void CharacterPlacement::startBattle() {
   CountRemeningKnight();
@@ -472,45 +320,8 @@ void CharacterPlacement::startBattle() {
     if (GameObject* unit = ref.get()) enableUnit(*unit);
   }
   if (EnemyArmy* army = scene().findObjectOfType<EnemyArmy>()) army->startEnemies();
-  platform::startSequence(*this, battleUI());
-  battleStarted = true;
+  beginBattle();
   if (GameObject* outline = border.get()) scene().destroy(outline);
-}
-
-platform::Sequence CharacterPlacement::battleUI() {
-  if (platform::Animator* panel = leftPanelAnimator.get(); panel && !panel->getBool(kHidePanel))
-    panel->setBool(kHidePanel, true);
-  if (platform::Animator* view = grid.get()) view->setBool(kShow, false);
-  co_await platform::wait(0.5f);
-  if (platform::Animator* panel = leftPanelAnimator.get()) panel->gameObject().setActive(false);
-  if (platform::Animator* buttons = buttonsAnimator.get()) buttons->setBool(kHide, true);
-  if (platform::Animator* battle = gamePanel.get()) battle->setBool(kShow, true);
-}
-
-void CharacterPlacement::updateBattle() {
-  const float dt = platform::Time::deltaTime;
-  platform::ui::Image* bar = battleIndicator.get();
-  if (battleStarted) {
-    // A side wiped out together with the other is a defeat.
-    if (countKnight == 0) {
-      if (platform::Animator* panel = endPanel.get()) panel->setTrigger("defeat");
-      endGame();
-      BattleOutcome::record(false, 0);
-    } else if (countEnemys == 0) {
-      winGame();
-      endGame();
-      BattleOutcome::record(true, gemsReward);
-    }
-    if (bar)
-      bar->setFillAmount(
-          BattleWatch::stepBattleBar(bar->fillAmount(), countKnight, countEnemys, dt));
-  } else if (bar) {
-    bar->setFillAmount(BattleWatch::stepIdleBar(bar->fillAmount(), countKnight, countEnemys, dt));
-  }
-}
-
-float CharacterPlacement::BattleStatus() {
-  return BattleWatch::BattleStatus(countKnight, countEnemys);
 }
 
 void CharacterPlacement::winGame() {
@@ -522,36 +333,6 @@ void CharacterPlacement::winGame() {
   platform::PrefsStore::Batch victory(platform::PrefsStore::instance());
   if (mode_.campaign) BattleWatch::unlockNextLevel(CrossSceneInformation::levelToLoad);
   addGems();
-}
-
-void CharacterPlacement::endGame() {
-  platform::Time::timeScale = 1.0f;
-  battleStarted = false;
-  if (platform::Animator* battle = gamePanel.get()) battle->setBool(kShow, false);
-}
-
-void CharacterPlacement::setSpeed(int) {
-  if (const platform::ui::Dropdown* speed = speedSetting.get())
-    BattleWatch::applySpeedOption(speed->value());
-}
-
-void CharacterPlacement::enableSpeedOptions() {
-  platform::AdService& ads = platform::AdService::instance();
-  if (ads.isInterstitialAdLoaded()) {
-    timeScaleAfterPause = platform::Time::timeScale;
-    platform::Time::timeScale = 0.0f;
-    ads.showInterstitialAd();
-    return;
-  }
-  spdlog::info("{}", AdFlow::kNotCached);
-  disableSpeedOptions(false);
-  if (platform::ui::Dropdown* speed = speedSetting.get()) speed->hide();
-}
-
-void CharacterPlacement::disableSpeedOptions(bool) {
-  platform::ui::Dropdown* speed = speedSetting.get();
-  if (!speed) return;
-  if (auto* locks = speed->getComponent<DropDownController>()) locks->indexesToDisable.clear();
 }
 
 void CharacterPlacement::nextLevel() {
@@ -574,16 +355,12 @@ platform::Sequence CharacterPlacement::openLevel() {
   }
 }
 
-void CharacterPlacement::reloadScene() {
-  platform::SceneManager::instance().loadScene(scene().name());
-}
-
-void CharacterPlacement::menu() {
-  CrossSceneInformation::openTroops = true;
-  platform::SceneManager::instance().loadScene(0);
-}
-
 // --- ads --------------------------------------------------------------------------------------
+
+void CharacterPlacement::setUpAds() {
+  SetDelegates();
+  InitializeSdk();
+}
 
 void CharacterPlacement::SetDelegates() {
   AdFlow::SetDelegates(*this);

@@ -30,11 +30,28 @@ void CharacterSelector::Select() {
   int index = 0;
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), index);
   if (error != std::errc() || end != name.data() + name.size()) return;
+  for (PlacementController* controller : targets())
+    controller->selectTroop(index);
+}
+
+std::vector<PlacementController*> CharacterSelector::targets() const {
+  std::vector<PlacementController*> out;
   for (const platform::Ref<PlacementController>* field :
        {&characterPlacer, &createArmyPlacer, &characterPlacerOnline,
         &characterPlacementHalloween}) {
-    if (PlacementController* controller = field->get()) controller->selectTroop(index);
+    if (PlacementController* controller = field->get()) out.push_back(controller);
   }
+  return out;
+}
+
+void CharacterSelectorSand::start() {
+  sandBoxPlacement.reset(PlacementController::of(scene(), PlacementKind::Sandbox));
+}
+
+std::vector<PlacementController*> CharacterSelectorSand::targets() const {
+  PlacementController* controller = sandBoxPlacement.get();
+  return controller ? std::vector<PlacementController*>{controller}
+                    : std::vector<PlacementController*>{};
 }
 
 }  // namespace game

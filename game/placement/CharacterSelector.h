@@ -3,6 +3,8 @@
 // button's name holds, in whichever placement controllers the scene has. One button template thus
 // serves every placement scene.
 
+#include <vector>
+
 #include "game/role/PlacementController.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -33,6 +35,23 @@ class CharacterSelector : public platform::Behaviour {
  protected:
   void awake() override;
   void start() override;
+  /// The controllers a click selects in, in calling order.
+  virtual std::vector<PlacementController*> targets() const;
+};
+
+/// The sandbox's troop button: the same click, for the scene's SandBoxPlacement.
+class CharacterSelectorSand : public CharacterSelector {
+ public:
+  platform::Ref<PlacementController> sandBoxPlacement;
+
+  template <class V>
+  void visit(V& v) {
+    v("sandBoxPlacement", sandBoxPlacement);
+  }
+
+ protected:
+  void start() override;
+  std::vector<PlacementController*> targets() const override;
 };
 
 }  // namespace game

@@ -30,7 +30,8 @@ platform::ui::Text* labelOf(platform::ui::Image* button) {
 
 GameObject& TroopPanel::makeButton(platform::Scene& scene, const GameObject& buttonTemplate,
                                    platform::Transform& panel, int index, const Troop& troop,
-                                   const platform::Color& highlight, bool outlined, bool locked) {
+                                   const platform::Color& highlight, bool outlined, bool locked,
+                                   bool showCost) {
   GameObject& button = platform::ui::instantiateLocal(scene, buttonTemplate, &panel);
   if (auto* outline = button.getComponent<platform::ui::Outline>()) {
     outline->effectColor = highlight;
@@ -43,8 +44,11 @@ GameObject& TroopPanel::makeButton(platform::Scene& scene, const GameObject& but
   const auto labels = button.getComponentsInChildren<platform::ui::Text>(true);
   if (labels.size() > 0) labels[0]->text = "L." + std::to_string(troop.level);
   // Appended rather than "$" + string: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
-  if (labels.size() > 1)
+  if (labels.size() > 1 && showCost) {
     labels[1]->text = std::string("$").append(std::to_string(troop.troopCosts));
+  } else if (labels.size() > 1) {
+    labels[1]->gameObject().setActive(false);
+  }
   if (locked) {
     if (auto* selector = button.getComponent<CharacterSelector>()) selector->setEnabled(false);
     const auto images = button.getComponentsInChildren<platform::ui::Image>(true);

@@ -40,13 +40,14 @@ class TroopPanel {
   static constexpr float kOutlineDistance = 3.5f;
 
   /// A copy of `buttonTemplate` under `panel` for troop `index`: named "<index>", picture, outline
-  /// in `highlight` (shown when `outlined`), labels "L.<level>" and "$<cost>"; a locked button gets
-  /// its lock icon (fourth image) and a disabled CharacterSelector.
+  /// in `highlight` (shown when `outlined`), labels "L.<level>" and "$<cost>" (no cost label
+  /// without `showCost`); a locked button gets its lock icon (fourth image) and a disabled
+  /// CharacterSelector.
   static platform::GameObject& makeButton(platform::Scene& scene,
                                           const platform::GameObject& buttonTemplate,
                                           platform::Transform& panel, int index, const Troop& troop,
                                           const platform::Color& highlight, bool outlined,
-                                          bool locked);
+                                          bool locked, bool showCost = true);
   /// Outline off on every made button, then on for troop `index`.
   static void outlineSelected(std::vector<Troop>& troops, int index);
   /// Writes a troop's name and level and its stats into the labels.

@@ -117,6 +117,80 @@ def castle_walls():
     return objects
 
 
+def glow(name, mesh, position, scale, color, rotation=None):
+    """A piece of scenery that shines by itself at night: drawn unlit."""
+    obj = prop(name, mesh, position, scale, color, rotation)
+    obj["components"][0]["materials"][0]["shader"] = "Unlit/UnlitAlphaWithFade"
+    obj["components"][0]["castShadows"] = False
+    return obj
+
+
+def night_castle():
+    """The Halloween event's own castle: a dark keep with slender spired towers and lit windows
+    behind the enemy side, under a full moon."""
+    stone = [0.27, 0.25, 0.31, 1]
+    dark = [0.13, 0.11, 0.17, 1]
+    window = [1.0, 0.72, 0.25, 1]
+    objects = [prop("Keep", "cube", [0, 8, 50], [22, 16, 10], stone),
+               prop("Keep Roof", "cube", [0, 16.6, 50], [16, 1.2, 8], dark)]
+    for i, x in enumerate((-7, -2.5, 2.5, 7)):
+        for j, y in enumerate((6, 11)):
+            objects.append(glow(f"Window {i}-{j}", "cube", [x, y, 44.9], [1.2, 2.0, 0.2], window))
+    objects.append(glow("Gate Light", "cube", [0, 2.2, 44.9], [4, 4.4, 0.2], [0.9, 0.45, 0.12, 1]))
+    for i, (x, z, h) in enumerate(((-20, 48, 22), (20, 48, 22), (-40, 30, 15), (40, 30, 15),
+                                   (-12, 58, 26), (12, 58, 26))):
+        tower = {"name": f"Spire Tower {i}", "position": [x, 0, z], "children": [
+            prop("Shaft", "cylinder", [0, h * 0.5, 0], [4, h * 0.5, 4], stone)]}
+        # A pointed roof of shrinking rings.
+        for k in range(5):
+            width = 5.0 - k * 1.0
+            tower["children"].append(prop(f"Roof {k}", "cylinder", [0, h + 0.7 + k * 1.4, 0],
+                                          [width, 0.7, width], dark))
+        tower["children"].append(glow("Window", "cube", [0, h * 0.75, -2.05], [0.8, 1.4, 0.2], window))
+        objects.append(tower)
+    for side, x in (("West", -52), ("East", 52)):
+        objects.append(prop(f"{side} Rampart", "cube", [x, 2.5, 10], [2.5, 5, 70], stone))
+    return objects
+
+
+def pumpkins(count, seed):
+    orange = [0.95, 0.45, 0.08, 1]
+    objects = []
+    for i, (x, z, r) in enumerate(scatter(count, seed, BATTLE)):
+        size = 0.8 + 0.9 * r
+        objects.append({"name": f"Pumpkin {i}", "position": [x, size * 0.4, z], "children": [
+            glow("Lantern", "sphere", [0, 0, 0], [size * 1.3, size * 0.9, size * 1.3], orange),
+            prop("Stem", "cylinder", [0, size * 0.5, 0], [0.15, 0.25, 0.15], [0.2, 0.35, 0.1, 1]),
+        ]})
+    return objects
+
+
+def graves(count, seed):
+    stone = [0.46, 0.46, 0.5, 1]
+    objects = []
+    for i, (x, z, r) in enumerate(scatter(count, seed, BATTLE)):
+        objects.append({"name": f"Grave {i}", "position": [x, 0, z], "rotation": [0, r * 40 - 20, r * 14 - 7],
+                        "children": [prop("Stone", "cube", [0, 0.7, 0], [1.2, 1.4, 0.3], stone),
+                                     prop("Top", "cylinder", [0, 1.4, 0], [1.2, 0.15, 1.2], stone,
+                                          rotation=[90, 0, 0])]})
+    return objects
+
+
+def dead_trees(count, seed):
+    bark = [0.12, 0.1, 0.1, 1]
+    objects = []
+    for i, (x, z, r) in enumerate(scatter(count, seed, BATTLE)):
+        h = 4 + 3 * r
+        objects.append({"name": f"Dead Tree {i}", "position": [x, 0, z], "rotation": [0, r * 360, 0],
+                        "children": [
+                            prop("Trunk", "cylinder", [0, h * 0.5, 0], [0.35, h * 0.5, 0.35], bark),
+                            prop("Branch A", "cylinder", [0.7, h * 0.75, 0], [0.12, h * 0.22, 0.12], bark,
+                                 rotation=[0, 0, -50]),
+                            prop("Branch B", "cylinder", [-0.6, h * 0.6, 0.2], [0.1, h * 0.18, 0.1], bark,
+                                 rotation=[20, 0, 45])]})
+    return objects
+
+
 def look(ambient, sky_top, sky_horizon, fog_start=80, fog_end=400):
     return {"name": "Look", "components": [{"type": "RenderSettings", "ambient": ambient, "skyTop": sky_top,
                                             "skyHorizon": sky_horizon, "fogColor": sky_horizon,
@@ -149,7 +223,26 @@ WORLDS = {
     "Castle": world([0.48, 0.46, 0.4, 1], 0.4, 29, [60, 30, 0], [0.9, 0.92, 1.0, 1],
                     look([0.42, 0.42, 0.48, 1], [0.3, 0.38, 0.55, 1], [0.7, 0.72, 0.78, 1], 70, 320),
                     castle_walls() + rocks(6, 31, [0.45, 0.44, 0.42, 1])),
+    # The Halloween event: night at a castle of its own, moonlight, lanterns and graves.
+    "CastleHallowen": world([0.2, 0.22, 0.19, 1], 0.5, 37, [30, 160, 0], [0.55, 0.62, 0.95, 1],
+                            look([0.24, 0.22, 0.38, 1], [0.02, 0.02, 0.08, 1], [0.22, 0.12, 0.3, 1], 60, 260),
+                            night_castle() + [glow("Moon", "sphere", [-60, 90, 170], [26, 26, 26],
+                                                   [0.96, 0.94, 0.82, 1])]
+                            + pumpkins(16, 41) + graves(14, 43) + dead_trees(12, 47)),
 }
+
+# Scenes whose controller is a variant of the campaign one, with its registered name.
+CONTROLLERS = {"CastleHallowen": "CharacterPlacementHalloween"}
+
+
+def with_controller(objects, controller):
+    """The interface with the campaign controller replaced by `controller`, bindings included."""
+    if controller == "CharacterPlacement":
+        return objects
+    text = json.dumps(objects)
+    text = text.replace('"type": "CharacterPlacement"', f'"type": "{controller}"')
+    text = text.replace('"CharacterPlacement.', f'"{controller}.')
+    return json.loads(text)
 
 
 # Start view of a level: the camera looks along +z (the enemy army on the left, the player's grid on
@@ -263,11 +356,17 @@ def main():
     camera = json.loads((HERE / "level_camera.json").read_text())["objects"]
     enemy = next(o for o in interface if o["name"] == "Enemy Army")["position"]
     levels = json.loads((SCENES.parent / "data" / "Level data.leveldata.json").read_text())
+    event = json.loads((SCENES.parent / "data" / "LeveldataHalloween.leveldata.json").read_text())
+    assets = (levels, event)
     half = levels.get("gridSize", 5)
     for name, objects in WORLDS.items():
-        formation = max((level["gridSize"] for level in levels["levels"] if level["scene"] == name),
-                        default=5)
-        scene = {"objects": objects + framed_rig(camera, enemy, formation, half) + interface}
+        # A scene's largest formation comes from the asset that plays there.
+        formations = [level["gridSize"] for asset in assets for level in asset["levels"]
+                      if level["scene"] == name]
+        formation = max(formations, default=5)
+        controller = CONTROLLERS.get(name, "CharacterPlacement")
+        scene = {"objects": objects + framed_rig(camera, enemy, formation, half)
+                 + with_controller(interface, controller)}
         (SCENES / f"{name}.scene.json").write_text(json.dumps(scene, indent=1) + "\n")
         print(f"wrote {name}.scene.json")
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -66,8 +67,9 @@ inline constexpr const char* kEndPanel = "Canvas/End Panel/";
 class LevelFixture : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
-  /// Scenes the fixture builds as a campaign level; any other name is an empty scene.
-  static inline const std::vector<std::string> kLevelScenes = {"Desert", "Forest"};
+  /// Scenes the fixture builds as a level; any other name is an empty scene.
+  static inline const std::vector<std::string> kLevelScenes = {"Desert", "Forest", "CastleHallowen",
+                                                               "Sandbox"};
 
   void SetUp() override {
     registerCoreComponents();
@@ -100,7 +102,7 @@ class LevelFixture : public ::testing::Test {
           loadedScenes.push_back(name);
           return buildScene(name);
         },
-        {"Menu", "Desert", "Forest", "End screen"});
+        {"Menu", "Desert", "Forest", "End screen", "CastleHallowen", "Sandbox"});
   }
 
   void TearDown() override {
@@ -163,17 +165,37 @@ class LevelFixture : public ::testing::Test {
     objects.push_back(ground);
     objects.push_back(Json::parse(R"({"name": "Walk Area", "components": [
         {"type": "WalkArea", "center": [0, 0, -2], "area": [80, 40, 60]}]})"));
-    const Json camera = readJson("tools/content/level_camera.json");
-    const Json interface = readJson("tools/content/level_interface.json");
-    for (const Json& o : camera["objects"])
-      objects.push_back(o);
-    for (const Json& o : interface["objects"])
-      objects.push_back(o);
+    if (name == "CastleHallowen" || name == "Sandbox") {
+      for (const Json& o : generatedInterface(name))
+        objects.push_back(o);
+    } else {
+      const Json camera = readJson("tools/content/level_camera.json");
+      const Json interface = readJson("tools/content/level_interface.json");
+      for (const Json& o : camera["objects"])
+        objects.push_back(o);
+      for (const Json& o : interface["objects"])
+        objects.push_back(o);
+    }
     if (touchLayout)
       objects.push_back(Json::parse(R"({"name": "Touch", "prefab": "CamJoystick"})"));
     Json document;
     document["objects"] = objects;
     return SceneFile::buildScene(name, document, name + " (level fixture)");
+  }
+
+  /// The objects of a generated scene that are not its world (ground, walk area, sun, look,
+  /// scenery, troop pictures): its camera rig, controller and interface as the content tools made
+  /// them.
+  static Json generatedInterface(const std::string& name) {
+    static const std::vector<std::string> kWorld = {"Ground", "Walk Area", "Sun",
+                                                    "Look",   "Scenery",   "Troop Pictures"};
+    Json objects = Json::array();
+    const Json scene = readJson("assets/scenes/" + name + ".scene.json");
+    for (const Json& o : scene["objects"]) {
+      const std::string objectName = o.value("name", "");
+      if (std::find(kWorld.begin(), kWorld.end(), objectName) == kWorld.end()) objects.push_back(o);
+    }
+    return objects;
   }
 
   // --- running ---------------------------------------------------------------------------------
