@@ -9,7 +9,10 @@
 namespace game {
 
 void Arrow::start() {
-  if (platform::GameObject* owner = arrowOwner.get()) archerTag = owner->tag();
+  if (platform::GameObject* owner = arrowOwner.get()) {
+    archerTag = owner->tag();
+    if (const Unit* archer = owner->getComponent<Unit>()) ownerSlot_ = archer->statsSlot();
+  }
   scene().destroy(&gameObject(), kLifetime);
 }
 
@@ -27,7 +30,8 @@ void Arrow::onTriggerEnter(const platform::Collision& collision) {
   const std::string& tag = other->tag();
   if ((tag == "Enemy" || tag == "Knight") && tag != archerTag) {
     stick(*other);
-    if (Unit* unit = other->getComponent<Unit>()) unit->lives -= 0.5f * criticalHitDamage;
+    if (Unit* unit = other->getComponent<Unit>())
+      unit->takeHit(0.5f * criticalHitDamage, ownerSlot_);
     if (auto* hit = gameObject().getComponentInChildren<platform::ParticleSystem>()) hit->play();
   } else if (tag == "Battle ground") {
     stick(*other);

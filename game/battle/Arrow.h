@@ -33,6 +33,8 @@ class Arrow : public platform::Behaviour {
 
  private:
   void stick(platform::GameObject& into);
+
+  int ownerSlot_ = -1;  // the archer's line in the battle statistics, kept after it dies
 };
 
 }  // namespace game

@@ -1,8 +1,10 @@
 #include "game/battle/Unit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/battle/Archer.h"
+#include "game/battle/BattleStats.h"
 #include "game/battle/OpponentIndex.h"
 #include "game/battle/WalkArea.h"
 #include "game/data/StoreKeys.h"
@@ -55,6 +57,8 @@ void Unit::start() {
   if (Transform* dust = transform().find("dust"))
     dustEffect.reset(dust->gameObject().getComponent<platform::ParticleSystem>());
   area.reset(scene().findObjectOfType<WalkArea>());
+  stats_ = &scene().system<BattleStats>();
+  statsSlot_ = stats_->enlist(gameObject().name, gameObject().tag());
   platform::invokeRepeating(*this, 0.1f, 1.0f, [this] { CountRemeningEnemys(); });
   platform::invokeRepeating(*this, 0.1f, 0.2f, [this] { CurrentTargetInvoice(); });
   platform::invokeRepeating(*this, 1.5f, 0.35f, [this] { changeMaterialDamage(); });
@@ -123,7 +127,7 @@ void Unit::fixedUpdate() {
       audio->play();
     }
     if (Unit* opponent = targetUnit()) {
-      opponent->lives -= platform::Time::fixedDeltaTime * damage;
+      opponent->takeHit(platform::Time::fixedDeltaTime * damage, statsSlot_);
       opponent->aplingDamage = true;
     }
   }
@@ -182,7 +186,14 @@ bool Unit::canAttack(Transform* target) {
   return count < maxAlliesPerEnemy;
 }
 
+void Unit::takeHit(float amount, int attackerSlot) {
+  // The statistics count the health actually lost, not the overkill.
+  if (stats_) stats_->hit(attackerSlot, statsSlot_, std::min(amount, std::max(lives, 0.0f)));
+  lives -= amount;
+}
+
 void Unit::die() {
+  if (stats_) stats_->died(statsSlot_);
   platform::startSequence(*this, dying());
 }
 

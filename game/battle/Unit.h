@@ -25,6 +25,7 @@ class ParticleSystem;
 namespace game {
 
 class WalkArea;
+class BattleStats;
 
 /// Battle behaviour of one unit; side by tag ("Knight" / "Enemy") and `attackTag`.
 class Unit : public platform::Behaviour {
@@ -89,6 +90,10 @@ class Unit : public platform::Behaviour {
   void CountRemeningEnemys();
   /// Looks for a target when the unit has none and opponents are left.
   void CurrentTargetInvoice();
+  /// Takes `amount` of health as a hit by the unit in `attackerSlot` (the battle's statistics).
+  void takeHit(float amount, int attackerSlot);
+  /// This unit's line in the battle's statistics; -1 before it came to life.
+  int statsSlot() const { return statsSlot_; }
 
  protected:
   void start() override;
@@ -105,6 +110,9 @@ class Unit : public platform::Behaviour {
   platform::Ref<platform::ui::Slider> slider_;
   platform::ObjectId targetId_{};
   platform::Ref<Unit> targetUnit_;
+  // The battle's counters, resolved when the unit comes to life.
+  BattleStats* stats_ = nullptr;
+  int statsSlot_ = -1;
 };
 
 /// Registers the battle components.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "game/battle/BattleStats.h"
+
 namespace game {
 
 /// Result of the last battle that ended in this run.
@@ -15,11 +17,13 @@ class BattleOutcome {
 
   struct Result {
     bool victory = false;
-    int gemsPaid = 0;  ///< the victory reward; 0 after a defeat
+    int gemsPaid = 0;    ///< the victory reward; 0 after a defeat
+    BattleReport stats;  ///< what each troop did, from the active scene's battle
   };
 
-  /// Remembers the battle that just ended.
-  static void record(bool victory, int gemsPaid) { last_ = Result{victory, gemsPaid}; }
+  /// Remembers the battle that just ended, with the statistics of the active scene's battle
+  /// (their clock stops here).
+  static void record(bool victory, int gemsPaid);
   /// The last ended battle, if any.
   static const std::optional<Result>& last() { return last_; }
   /// Forgets it (tests).
@@ -27,6 +31,8 @@ class BattleOutcome {
   /// One line: "outcome victory, gems paid 31, level 1, playerGems 31" ("outcome none" when no
   /// battle ended), "level" and "playerGems" as stored now.
   static std::string summary();
+  /// The last battle's statistics as "stats ..." lines; empty when no battle ended.
+  static std::string statsText();
 
  private:
   static inline std::optional<Result> last_;
