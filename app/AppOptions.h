@@ -21,6 +21,7 @@ struct AppOptions {
   std::string replay;            ///< play input back from this file
   std::string screenshot;        ///< save a PNG of the last frame here
   std::string server;            ///< online server URL; empty: the stored setting, else offline
+  bool stats = false;            ///< headless: print the last battle's statistics after the outcome
   int width = 1280;
   int height = 720;
   float frameStep = 1.0f / 60.0f;  ///< fixed Δt of headless and offscreen frames, seconds

@@ -369,7 +369,10 @@ int GameApp::runFrames() {
     }
   }
   // A headless run (a replay, a scripted playthrough) ends with what the battle decided.
-  if (mode_ == Mode::Headless) std::printf("%s\n", game::BattleOutcome::summary().c_str());
+  if (mode_ == Mode::Headless) {
+    std::printf("%s\n", game::BattleOutcome::summary().c_str());
+    if (options_.stats) std::printf("%s", game::BattleOutcome::statsText().c_str());
+  }
   // A run that ends in the online menu ends with the account it left stored.
   if (const Scene* scene = SceneManager::instance().activeScene();
       mode_ == Mode::Headless && scene && scene->name() == "OnlineMenu")

@@ -40,6 +40,8 @@ int runGame(int argc, char** argv) {
   cli.add_option("--screenshot", options.screenshot, "Save a PNG of the last frame");
   cli.add_option("--server", options.server,
                  "Play online through the ironfield-server at this URL (http:// or https://)");
+  cli.add_flag("--stats", options.stats,
+               "Headless: print the last battle's statistics after the outcome line");
   cli.add_option("--width", options.width, "Window or offscreen width in pixels")
       ->check(CLI::Range(1, 16384));
   cli.add_option("--height", options.height, "Window or offscreen height in pixels")

@@ -1,5 +1,6 @@
 #include "game/placement/PlacementComponents.h"
 
+#include "game/placement/BattleStatsView.h"
 #include "game/placement/CharacterPlacement.h"
 #include "game/placement/CharacterSelector.h"
 #include "game/placement/ClickSound.h"
@@ -88,6 +89,9 @@ void registerPlacementComponents() {
   registry.add<DropDownController>("DropDownController");
   registry.add<SceneLink>("SceneLink").operation("open", &SceneLink::open);
   registry.add<StateSound>("StateSound");
+  registry.add<BattleStatsView>("BattleStatsView")
+      .operation("show", &BattleStatsView::show)
+      .operation("hide", &BattleStatsView::hide);
   registry.add<ClickSound>("ClickSound");
 }
 
