@@ -21,6 +21,8 @@ struct AppOptions {
   std::string replay;            ///< play input back from this file
   std::string screenshot;        ///< save a PNG of the last frame here
   std::string server;            ///< online server URL; empty: the stored setting, else offline
+  bool watch = false;            ///< play the replay in a window (or offscreen) for a viewer
+  float watchSpeed = 1.0f;       ///< starting speed of a watched replay, 0.25 to 4
   bool stats = false;            ///< headless: print the last battle's statistics after the outcome
   int width = 1280;
   int height = 720;

@@ -34,6 +34,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/SdlInputFeed.h"
 #include "platform/render/scene/RenderQuality.h"
+#include "platform/render/scene/SceneRendering.h"
 #include "platform/services/AdService.h"
 #include "platform/services/HouseAdService.h"
 #include "platform/services/MainThreadQueue.h"
@@ -145,7 +146,8 @@ bool GameApp::openRenderer() {
   Input::instance().setScreenSize(drawable.x, drawable.y);
   if (mode_ == Mode::Window) {
     sdlFeed_ = std::make_unique<SdlInputFeed>(context_->window());
-    Input::instance().addFeed(sdlFeed_.get());
+    (watch_ ? viewerInput_ : Input::instance()).addFeed(sdlFeed_.get());
+    if (watch_) viewerInput_.setScreenSize(drawable.x, drawable.y);
   }
   return true;
 }
@@ -250,7 +252,6 @@ bool GameApp::writeScreenshot() const {
 int GameApp::runFrames() {
   using Clock = std::chrono::steady_clock;
   Input& input = Input::instance();
-  FrameLoop loop;
 
   std::unique_ptr<InputPlayer> player;
   int frameLimit = options_.frames;
@@ -297,6 +298,33 @@ int GameApp::runFrames() {
   try {
     while (frameLimit < 0 || framesRun_ < frameLimit) {
       const Clock::time_point frameStart = Clock::now();
+      if (watch_) {
+        // A shown frame runs as many game frames as the viewer's speed asks for.
+        viewerInput_.beginFrame();
+        if (sdlFeed_ && sdlFeed_->quitRequested()) break;
+        if (mode_ == Mode::Window && viewerInput_.getKeyDown(KeyCode::F11))
+          context_->setFullscreen(!context_->fullscreen());
+        watchControls(std::chrono::duration<float>(frameStart - last).count());
+        last = frameStart;
+        for (int n = watch_->framesToRun();
+             n > 0 && (frameLimit < 0 || framesRun_ < frameLimit) && !Application::quitRequested();
+             --n)
+          stepGame(options_.frameStep);
+        if (Scene* scene = SceneManager::instance().activeScene(); scene && sceneRenderer_) {
+          sceneRenderer_->render(*scene);
+          context_->present();
+        }
+        if (Application::quitRequested()) {
+          code = Application::exitCode();
+          break;
+        }
+        if (mode_ == Mode::Window) {
+          std::this_thread::sleep_until(frameStart +
+                                        std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<float>(options_.frameStep)));
+        }
+        continue;
+      }
       input.beginFrame();
       if (sdlFeed_ && sdlFeed_->quitRequested()) break;
       if (mode_ == Mode::Window) {
@@ -316,14 +344,7 @@ int GameApp::runFrames() {
             std::min(std::chrono::duration<float>(frameStart - last).count(), kLongestFrameSeconds);
       }
       last = frameStart;
-      loop.frame(dt);
-      ++framesRun_;
-
-      // Between frames: service results, the ads' own clock, the silent audio clock.
-      MainThreadQueue::instance().drain();
-      AdService::instance().tick(dt);
-      PurchaseService::instance().tick(dt);
-      Audio::advance(dt);
+      advance(dt);
 
       if (Scene* scene = SceneManager::instance().activeScene(); scene && sceneRenderer_) {
         sceneRenderer_->render(*scene);
@@ -368,8 +389,9 @@ int GameApp::runFrames() {
       code = 1;
     }
   }
-  // A headless run (a replay, a scripted playthrough) ends with what the battle decided.
-  if (mode_ == Mode::Headless) {
+  // A headless run or a replay (a scripted playthrough, watched or not) ends with what the battle
+  // decided.
+  if (mode_ == Mode::Headless || replay_) {
     std::printf("%s\n", game::BattleOutcome::summary().c_str());
     if (options_.stats) std::printf("%s", game::BattleOutcome::statsText().c_str());
   }
@@ -380,6 +402,42 @@ int GameApp::runFrames() {
   if (!writeScreenshot()) code = 1;
   if (!writeDump()) code = 1;
   return code;
+}
+
+void GameApp::advance(float dt) {
+  loop_.frame(dt);
+  ++framesRun_;
+  // Between frames: service results, the ads' own clock, the silent audio clock.
+  MainThreadQueue::instance().drain();
+  AdService::instance().tick(dt);
+  PurchaseService::instance().tick(dt);
+  Audio::advance(dt);
+}
+
+void GameApp::stepGame(float dt) {
+  Input::instance().beginFrame();
+  advance(dt);
+}
+
+void GameApp::watchControls(float realSeconds) {
+  ReplayWatch::Pose recorded;
+  const Scene* scene = SceneManager::instance().activeScene();
+  if (const Camera* camera = scene ? Camera::main(*scene) : nullptr) {
+    recorded.position = camera->transform().position();
+    recorded.rotation = camera->transform().rotation();
+  }
+  watch_->read(viewerInput_, std::min(realSeconds, kLongestFrameSeconds), recorded);
+  if (sceneRenderer_) {
+    if (const auto& free = watch_->freeCamera())
+      sceneRenderer_->viewOverride = SceneRenderer::ViewPose{free->position, free->rotation};
+    else
+      sceneRenderer_->viewOverride.reset();
+  }
+  const std::string title = "Ironfield - " + watch_->status();
+  if (title != windowTitle_) {
+    windowTitle_ = title;
+    if (context_) context_->setTitle(title);
+  }
 }
 
 void GameApp::shutDown() {
@@ -398,7 +456,14 @@ int GameApp::run() {
     // Before anything starts SDL's video: the offscreen driver needs no display.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   } else {
-    mode_ = options_.replay.empty() ? Mode::Window : Mode::Headless;
+    mode_ = options_.replay.empty() || options_.watch ? Mode::Window : Mode::Headless;
+  }
+  if (options_.watch) {
+    if (options_.replay.empty() || options_.headless) {
+      std::fprintf(stderr, "--watch plays a --replay FILE in a window or --offscreen\n");
+      return 1;
+    }
+    watch_.emplace(options_.watchSpeed);
   }
   if (!loadReplay()) return 1;
   if (!setUp()) {

@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "app/AppOptions.h"
+#include "app/ReplayWatch.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputRecording.h"
+#include "platform/time/FrameLoop.h"
 
 namespace platform {
 class RenderContext;
@@ -32,6 +35,12 @@ class GameApp {
   bool openRenderer();
   bool setUp();
   int runFrames();
+  // One game frame of `dt` seconds after the input's frame began: scene, services between frames.
+  void advance(float dt);
+  // A whole game frame: the input's frame, then advance().
+  void stepGame(float dt);
+  // While watching: the viewer's controls, and the shown frame's view.
+  void watchControls(float realSeconds);
   bool writeDump() const;
   bool writeScreenshot() const;
   void shutDown();
@@ -43,6 +52,11 @@ class GameApp {
   std::unique_ptr<platform::Renderer> renderer_;
   std::unique_ptr<platform::SceneRenderer> sceneRenderer_;
   std::unique_ptr<platform::SdlInputFeed> sdlFeed_;
+  // A watched replay: the window's input goes to the viewer, never to the game.
+  std::optional<ReplayWatch> watch_;
+  platform::Input viewerInput_;
+  std::string windowTitle_;
+  platform::FrameLoop loop_;
   int framesRun_ = 0;
 };
 

@@ -35,7 +35,16 @@ int runGame(int argc, char** argv) {
   cli.add_option("--dump-scene", options.dumpScene,
                  "Write the active scene as JSON to this file at the end");
   cli.add_option("--record", options.record, "Record the input of this run to a file");
-  cli.add_option("--replay", options.replay, "Play back recorded input from a file (headless)")
+  cli.add_option("--replay", options.replay,
+                 "Play back recorded input from a file (headless unless --watch)")
+      ->check(CLI::ExistingFile);
+  cli.add_flag("--watch", options.watch,
+               "Watch the --replay in a window (or --offscreen): Space pauses, - and = change the "
+               "speed, W/A/S/D, right mouse and wheel move a free camera, C gives the view back");
+  cli.add_option("--watch-speed", options.watchSpeed, "Starting speed of --watch, 0.25 to 4")
+      ->check(CLI::Range(0.25f, 4.0f));
+  std::string replayFile;
+  cli.add_option("replay-file", replayFile, "A saved replay (.ironfield-replay) to watch")
       ->check(CLI::ExistingFile);
   cli.add_option("--screenshot", options.screenshot, "Save a PNG of the last frame");
   cli.add_option("--server", options.server,
@@ -55,6 +64,11 @@ int runGame(int argc, char** argv) {
                  "Level asset --solve-level reads (default \"Level data\")");
   cli.add_option("--solve-seconds", solveSeconds, "Time --solve-level may search (default 60 s)");
   CLI11_PARSE(cli, argc, argv);
+  if (!replayFile.empty()) {
+    // Opened from the desktop (file association) or by name: watch it.
+    options.replay = replayFile;
+    options.watch = true;
+  }
   if (solveLevel > 0)
     return game::solveLevelCommand(solveLevel, options.assetsDir, solveSeconds, levelAsset);
   return app::GameApp(options).run();

@@ -120,6 +120,10 @@ void RenderContext::present() {
   if (!offscreen_) SDL_GL_SwapWindow(window_);
 }
 
+void RenderContext::setTitle(const std::string& title) {
+  if (window_ && !offscreen_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void RenderContext::setFullscreen(bool fullscreen) {
   if (offscreen_ || fullscreen == fullscreen_) return;
   if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {

@@ -58,6 +58,8 @@ class RenderContext {
   int vsync() const { return vsync_; }
   /// Changes the offscreen size (pixels); a window's size is the user's.
   void setOffscreenSize(glm::ivec2 size);
+  /// The window's title (nothing offscreen).
+  void setTitle(const std::string& title);
   /// Lets the screen saver and display sleep run, or holds them off while the game plays.
   void setScreenSaverAllowed(bool allowed);
 

@@ -641,6 +641,10 @@ const RenderFrame& SceneRenderer::build(const Scene& scene, glm::ivec2 size) {
     return frame_;
   }
   frame_.camera = cameraViewOf(*camera, size);
+  if (viewOverride) {
+    frame_.camera.position = viewOverride->position;
+    frame_.camera.rotation = viewOverride->rotation;
+  }
 
   Walk w;
   w.cullingMask = camera->cullingMask;

@@ -76,6 +76,13 @@ class SceneRenderer {
   void render(const Scene& scene);
   /// The frame built last.
   const RenderFrame& frame() const { return frame_; }
+  /// Where the picture is taken from instead of the main camera's place (a viewer's free camera
+  /// while a recording plays); the main camera's lens stays. Empty: the main camera.
+  struct ViewPose {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  };
+  std::optional<ViewPose> viewOverride;
   /// Counts of the frame built last.
   const SceneFrameStats& stats() const { return stats_; }
   Renderer& renderer() const { return renderer_; }
