@@ -28,6 +28,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputPlayer.h"
 #include "platform/input/InputRecorder.h"
+#include "platform/input/ReplayArchive.h"
 #include "platform/render/FontMetrics.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderer.h"
@@ -155,9 +156,12 @@ bool GameApp::openRenderer() {
 bool GameApp::setUp() {
   initLog();
   registerAllComponents();
-  if (!options_.dataDir.empty()) {
-    // A folder the player asked for must keep what he earns; the default may fall back.
-    if (!prepareDataDir(options_.dataDir)) return false;
+  // A folder the player asked for must keep what he earns; the default may fall back.
+  if (!options_.dataDir.empty() && !prepareDataDir(options_.dataDir)) return false;
+  if (replay_ && replay_->header.storeSnapshot) {
+    // A saved replay plays on the values it was recorded with, never on the player's progress.
+    PrefsStore::setInstancePath(std::string(PrefsStore::kInMemory));
+  } else if (!options_.dataDir.empty()) {
     PrefsStore::setInstancePath(std::filesystem::path(options_.dataDir) / "prefs.sqlite");
     const PrefsStore& store = PrefsStore::instance();
     if (!store.isOpen() || store.isReadOnly()) {
@@ -172,6 +176,11 @@ bool GameApp::setUp() {
   }
   // Online play through the server asked for, else the stored one, else on this machine.
   OnlineServices::configureForGame(options_.server);
+  // Saved replays sit beside the progress.
+  const std::filesystem::path dataFolder = options_.dataDir.empty()
+                                               ? PrefsStore::defaultPath().parent_path()
+                                               : std::filesystem::path(options_.dataDir);
+  ReplayArchive::setFolder(dataFolder.empty() ? dataFolder : dataFolder / "replays");
   Resources::instance().setRoot(options_.assetsDir.empty()
                                     ? Resources::defaultRoot()
                                     : std::filesystem::path(options_.assetsDir));
@@ -197,6 +206,24 @@ bool GameApp::setUp() {
   Input::instance().setScreenSize(options_.width, options_.height);
   if (!openRenderer()) return false;
   if (replay_ && replay_->header.level) setLevelToLoad(*replay_->header.level);
+  if (replay_) applyReplayStart();
+  // Every scene is recorded from its load, so its player can save it; a run that records to a
+  // file of its own keeps only that one.
+  if (options_.record.empty()) {
+    SceneManager::instance().setLoadObserver(
+        [this](const std::string& name) { noteSceneLoad(name); });
+    ReplayArchive::setSource([this]() -> std::optional<InputRecording> {
+      if (!sceneRecorder_) return std::nullopt;
+      InputRecording recording = sceneRecorder_->recording();
+      // The frame running now is the last one: a size line marks the length of the run.
+      RecordedEvent end;
+      end.frame = static_cast<uint64_t>(sceneFrames_);
+      end.event =
+          InputEvent::screenSize(Input::instance().screenWidth(), Input::instance().screenHeight());
+      recording.events.push_back(end);
+      return recording;
+    });
+  }
 
   std::string first = options_.scene;
   if (first.empty()) {
@@ -273,6 +300,7 @@ int GameApp::runFrames() {
     player = std::make_unique<InputPlayer>(*replay_, resolver, options_.replay);
     input.addFeed(player.get());
   }
+  if (sceneStart_) startSceneRecording();
   bool runsToItsEnd = false;  // a self-playing battle quits by itself when one side is gone
   if (const Scene* scene = SceneManager::instance().activeScene())
     runsToItsEnd = scene->findObjectOfType<game::BattleDemo>() != nullptr;
@@ -407,11 +435,53 @@ int GameApp::runFrames() {
 void GameApp::advance(float dt) {
   loop_.frame(dt);
   ++framesRun_;
+  ++sceneFrames_;
+  if (sceneStart_) startSceneRecording();
   // Between frames: service results, the ads' own clock, the silent audio clock.
   MainThreadQueue::instance().drain();
   AdService::instance().tick(dt);
   PurchaseService::instance().tick(dt);
   Audio::advance(dt);
+}
+
+void GameApp::noteSceneLoad(const std::string& name) {
+  RecordingHeader header;
+  header.scene = name;
+  header.level = levelToLoad();
+  header.screen = glm::ivec2(Input::instance().screenSize());
+  header.clock = Time::time;
+  header.timeScale = Time::timeScale;
+  header.random = Random::state();
+  header.storeSnapshot = true;
+  for (auto& [key, value] : PrefsStore::instance().entries())
+    header.store.push_back({key, value});
+  sceneStart_ = std::move(header);
+}
+
+void GameApp::startSceneRecording() {
+  sceneRecorder_.reset();
+  sceneRecorder_ = std::make_unique<InputRecorder>(Input::instance(), std::move(*sceneStart_));
+  sceneStart_.reset();
+  sceneFrames_ = 0;
+}
+
+void GameApp::applyReplayStart() {
+  const RecordingHeader& header = replay_->header;
+  if (header.clock) Time::time = *header.clock;
+  if (header.timeScale) Time::timeScale = *header.timeScale;
+  if (header.random && !Random::setState(*header.random))
+    spdlog::warn("{}: the random state of the recording cannot be read; the seed stays",
+                 options_.replay);
+  // The scratch store chosen at set-up starts with the recorded values.
+  PrefsStore& store = PrefsStore::instance();
+  for (const StoredValue& stored : header.store) {
+    if (const auto* i = std::get_if<std::int32_t>(&stored.value))
+      store.setInt(stored.key, *i);
+    else if (const auto* f = std::get_if<float>(&stored.value))
+      store.setFloat(stored.key, *f);
+    else
+      store.setString(stored.key, std::get<std::string>(stored.value));
+  }
 }
 
 void GameApp::stepGame(float dt) {
@@ -441,6 +511,9 @@ void GameApp::watchControls(float realSeconds) {
 }
 
 void GameApp::shutDown() {
+  SceneManager::instance().setLoadObserver(nullptr);
+  ReplayArchive::setSource(nullptr);
+  sceneRecorder_.reset();
   if (sdlFeed_) Input::instance().removeFeed(sdlFeed_.get());
   sdlFeed_.reset();
   sceneRenderer_.reset();

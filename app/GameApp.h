@@ -8,6 +8,7 @@
 #include "app/AppOptions.h"
 #include "app/ReplayWatch.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputRecorder.h"
 #include "platform/input/InputRecording.h"
 #include "platform/time/FrameLoop.h"
 
@@ -41,6 +42,12 @@ class GameApp {
   void stepGame(float dt);
   // While watching: the viewer's controls, and the shown frame's view.
   void watchControls(float realSeconds);
+  // The start conditions of the scene about to load, for its own recording ("Save replay").
+  void noteSceneLoad(const std::string& name);
+  // Starts the recording of a scene that was just loaded.
+  void startSceneRecording();
+  // A replay's start conditions: game clock, time scale, random state, and a scratch store.
+  void applyReplayStart();
   bool writeDump() const;
   bool writeScreenshot() const;
   void shutDown();
@@ -57,6 +64,10 @@ class GameApp {
   platform::Input viewerInput_;
   std::string windowTitle_;
   platform::FrameLoop loop_;
+  // The running scene's own recording, restarted at every scene load.
+  std::optional<platform::RecordingHeader> sceneStart_;
+  std::unique_ptr<platform::InputRecorder> sceneRecorder_;
+  int sceneFrames_ = 0;  // game frames run since sceneRecorder_ started
   int framesRun_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "game/placement/CharacterSelector.h"
 #include "game/placement/ClickSound.h"
 #include "game/placement/DropDownController.h"
+#include "game/placement/ReplaySaver.h"
 #include "game/placement/SandBoxPlacement.h"
 #include "game/placement/SceneLink.h"
 #include "game/placement/StateSound.h"
@@ -89,6 +90,7 @@ void registerPlacementComponents() {
   registry.add<DropDownController>("DropDownController");
   registry.add<SceneLink>("SceneLink").operation("open", &SceneLink::open);
   registry.add<StateSound>("StateSound");
+  registry.add<ReplaySaver>("ReplaySaver").operation("saveReplay", &ReplaySaver::saveReplay);
   registry.add<BattleStatsView>("BattleStatsView")
       .operation("show", &BattleStatsView::show)
       .operation("hide", &BattleStatsView::hide);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <random>
+#include <sstream>
+#include <string>
 
 namespace platform {
 
@@ -25,6 +27,20 @@ class Random {
   }
   /// Uniform float in [0, 1].
   static float value() { return range(0.0f, 1.0f); }
+  /// The generator's whole state as text (a saved replay restarts from exactly here).
+  static std::string state() {
+    std::ostringstream out;
+    out << engine();
+    return out.str();
+  }
+  /// Restores a state from state(); false (and the generator unchanged) when the text is not one.
+  static bool setState(const std::string& text) {
+    std::istringstream in(text);
+    std::mt19937 restored;
+    if (!(in >> restored)) return false;
+    engine() = restored;
+    return true;
+  }
 
  private:
   static std::mt19937& engine() {

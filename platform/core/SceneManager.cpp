@@ -44,6 +44,7 @@ std::optional<std::string> SceneManager::applyPendingLoad() {
 
 Scene& SceneManager::loadNow(const std::string& name) {
   if (!loader_) throw SceneLoadError("no scene loader is set up; cannot load \"" + name + "\"");
+  if (loadObserver_) loadObserver_(name);
   // Build the new scene before the old one goes, so a broken file leaves the game where it was.
   std::unique_ptr<Scene> scene = loader_(name);
   const auto it = std::find(buildList_.begin(), buildList_.end(), name);

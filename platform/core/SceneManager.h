@@ -47,12 +47,18 @@ class SceneManager {
   Scene& setActiveScene(std::unique_ptr<Scene> scene);
   /// Unloads everything (tests, shutdown).
   void reset();
+  /// Called with the scene's name just before any scene is built (a replay recorder notes the
+  /// start conditions here); empty: nobody listens.
+  void setLoadObserver(std::function<void(const std::string& name)> observer) {
+    loadObserver_ = std::move(observer);
+  }
 
  private:
   Loader loader_;
   std::vector<std::string> buildList_;
   std::unique_ptr<Scene> active_;
   std::optional<std::string> pending_;
+  std::function<void(const std::string&)> loadObserver_;
 };
 
 }  // namespace platform

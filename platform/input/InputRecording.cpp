@@ -236,10 +236,44 @@ void readHeader(const LineReader& reader, const std::vector<Token>& tokens,
     reader.expectEnd(tokens, 3);
     if (header.screen->x <= 0 || header.screen->y <= 0)
       reader.fail("the screen size must be positive");
+  } else if (key == "clock") {
+    header.clock = reader.number<double>(tokens, 1, "clock seconds");
+    reader.expectEnd(tokens, 2);
+    if (!std::isfinite(*header.clock) || *header.clock < 0.0)
+      reader.fail("the clock must be a finite number of seconds, 0 or more");
+  } else if (key == "timescale") {
+    header.timeScale = reader.number<float>(tokens, 1, "time scale");
+    reader.expectEnd(tokens, 2);
+    if (!std::isfinite(*header.timeScale) || *header.timeScale < 0.0f)
+      reader.fail("the time scale must be a finite number, 0 or more");
+  } else if (key == "random") {
+    header.random = reader.rest(tokens, 1, "random generator state");
+  } else if (key == "store-snapshot") {
+    header.storeSnapshot = true;
+    reader.expectEnd(tokens, 1);
+  } else if (key == "store") {
+    header.storeSnapshot = true;
+    if (tokens.size() < 4 || !tokens[1].quoted)
+      reader.fail("expected store \"<key>\" int|float|string <value>");
+    StoredValue stored{tokens[1].text, 0};
+    const std::string& type = tokens[2].text;
+    if (type == "int") {
+      stored.value = reader.number<std::int32_t>(tokens, 3, "stored int");
+    } else if (type == "float") {
+      stored.value = reader.number<float>(tokens, 3, "stored float");
+    } else if (type == "string") {
+      if (!tokens[3].quoted) reader.fail("a stored string is written in quotes");
+      stored.value = tokens[3].text;
+    } else {
+      reader.fail("unknown stored type \"" + type + "\" (expected int, float or string)");
+    }
+    reader.expectEnd(tokens, 4);
+    header.store.push_back(std::move(stored));
   } else {
-    reader.fail(
-        "unknown header \"" + key +
-        "\" (expected scene, level, seed or screen; event lines start with a frame number)");
+    reader.fail("unknown header \"" + key +
+                "\" (expected scene, level, seed, screen, clock, timescale, random, store-snapshot "
+                "or store; "
+                "event lines start with a frame number)");
   }
 }
 
@@ -334,6 +368,24 @@ std::string InputRecording::toText() const {
   if (header.screen)
     out += "screen " + std::to_string(header.screen->x) + " " + std::to_string(header.screen->y) +
            "\n";
+  if (header.clock) {
+    char buffer[40];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), *header.clock);
+    out += "clock " + std::string(buffer, end) + "\n";
+  }
+  if (header.timeScale) out += "timescale " + formatNumber(*header.timeScale) + "\n";
+  if (header.random) out += "random " + *header.random + "\n";
+  if (header.storeSnapshot) out += "store-snapshot\n";
+  for (const StoredValue& stored : header.store) {
+    out += "store " + quote(stored.key) + " ";
+    if (const auto* i = std::get_if<std::int32_t>(&stored.value))
+      out += "int " + std::to_string(*i);
+    else if (const auto* f = std::get_if<float>(&stored.value))
+      out += "float " + formatNumber(*f);
+    else
+      out += "string " + quote(std::get<std::string>(stored.value));
+    out += "\n";
+  }
   for (const RecordedEvent& r : events) {
     const InputEvent& e = r.event;
     out += std::to_string(r.frame) + " ";

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -25,12 +26,29 @@ struct RecordingError : std::runtime_error {
   int line;
 };
 
+/// One stored value a recorded run started with (a saved replay carries the player's store).
+struct StoredValue {
+  std::string key;
+  std::variant<std::int32_t, float, std::string> value;
+
+  bool operator==(const StoredValue&) const = default;
+};
+
 /// Start conditions of a recorded run; each is optional.
 struct RecordingHeader {
   std::optional<std::string> scene;
   std::optional<int> level;
   std::optional<uint64_t> seed;
   std::optional<glm::ivec2> screen;
+  /// Game clock (seconds) and time scale when the scene was loaded.
+  std::optional<double> clock;
+  std::optional<float> timeScale;
+  /// The engine random generator's whole state when the scene was loaded (instead of a seed).
+  std::optional<std::string> random;
+  /// The run started on exactly these store values (none or more): it plays on a scratch store
+  /// that holds them, never on the player's own.
+  bool storeSnapshot = false;
+  std::vector<StoredValue> store;
 
   bool operator==(const RecordingHeader&) const = default;
 };

@@ -428,6 +428,44 @@ std::string PrefsStore::getString(std::string_view key) const {
   return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
 }
 
+std::vector<std::pair<std::string, std::variant<std::int32_t, float, std::string>>>
+PrefsStore::entries() const {
+  // Keys and their types under the lock, then each value through its own getter.
+  std::map<std::string, ValueType, std::less<>> keys;
+  {
+    std::lock_guard lock(mutex_);
+    if (db_ && !overlayCleared_) {
+      sqlite3_stmt* all = nullptr;
+      if (sqlite3_prepare_v2(db_, "SELECT key, type FROM prefs", -1, &all, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(all) == SQLITE_ROW) {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+          const int type = sqlite3_column_int(all, 1);
+          if (text && type >= 0 && type <= 2)
+            keys[std::string(text, static_cast<size_t>(sqlite3_column_bytes(all, 0)))] =
+                static_cast<ValueType>(type);
+        }
+      }
+      sqlite3_finalize(all);
+    }
+    for (const auto& [key, value] : overlay_) {
+      if (!value)
+        keys.erase(key);
+      else
+        keys[key] = static_cast<ValueType>(value->index());
+    }
+  }
+  std::vector<std::pair<std::string, std::variant<std::int32_t, float, std::string>>> out;
+  for (const auto& [key, type] : keys) {
+    if (type == ValueType::Int)
+      out.emplace_back(key, getInt(key));
+    else if (type == ValueType::Float)
+      out.emplace_back(key, getFloat(key));
+    else
+      out.emplace_back(key, getString(key));
+  }
+  return out;
+}
+
 bool PrefsStore::setInt(std::string_view key, std::int32_t value) {
   return change({std::string(key), Value(value)});
 }

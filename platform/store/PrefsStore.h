@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -103,6 +104,9 @@ class PrefsStore {
   bool deleteKey(std::string_view key);
   /// Removes every key.
   bool deleteAll();
+  /// Every key with its value, keys in byte order (what a saved replay starts from).
+  std::vector<std::pair<std::string, std::variant<std::int32_t, float, std::string>>> entries()
+      const;
   /// Flushes to storage now: commits what waits behind a lock if the lock is free, and writes the
   /// log back into the main file. Sets are durable without it.
   bool save();

@@ -126,3 +126,39 @@ TEST(ReplayTest, TheFreeCameraStartsAtTheRecordedOneAndCGivesTheViewBack) {
   watch.read(viewer, 0.1f, recorded);
   EXPECT_FALSE(watch.freeCamera());
 }
+
+TEST(ReplayTest, ASavedReplayPlaysBackToTheSameEndWithoutTouchingTheViewersProgress) {
+  const auto scratch = pictures::freshScratchFolder("saved-replay-");
+  // The first level as recorded, then "Save replay" on the end panel once the battle is over.
+  std::ifstream level1(kLevel1);
+  std::string recording;
+  for (std::string line; std::getline(level1, line);) {
+    if (line.rfind("3700 ", 0) == 0) break;  // the original run's end
+    recording += line + "\n";
+  }
+  recording +=
+      "760 move ui \"Canvas/End Panel/Save Replay Button\"\n761 button down 0\n"
+      "762 button up 0\n800 screen 1280 720\n";
+  const std::filesystem::path input = scratch / "level1-and-save.txt";
+  std::ofstream(input) << recording;
+
+  const GameResult played = game("--headless --stats --replay '" + input.string() +
+                                     "' --data-dir '" + (scratch / "data").string() + "'",
+                                 scratch);
+  ASSERT_EQ(played.status, 0) << played.output;
+  ASSERT_NE(played.result().find("outcome victory"), std::string::npos) << played.output;
+  std::vector<std::filesystem::path> saved;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch / "data" / "replays"))
+    saved.push_back(entry.path());
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].extension(), ".ironfield-replay");
+
+  std::filesystem::create_directories(scratch / "viewer");
+  const GameResult again = game("--headless --stats --replay '" + saved[0].string() +
+                                    "' --data-dir '" + (scratch / "viewer").string() + "'",
+                                scratch);
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(again.result(), played.result());
+  // The replay played on the values it was saved with: the viewer's own store got no gems.
+  EXPECT_FALSE(std::filesystem::exists(scratch / "viewer" / "prefs.sqlite"));
+}

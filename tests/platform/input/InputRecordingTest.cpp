@@ -44,6 +44,12 @@ TEST(InputRecordingTest, WrittenRecordingParsesBackIdentical) {
   header.level = 3;
   header.seed = 12345678901234ULL;
   header.screen = glm::ivec2(1280, 720);
+  // What a saved replay carries: the clock, time scale, generator state and the store.
+  header.clock = 123.45678901234567;
+  header.timeScale = 0.5f;
+  header.random = "1 2 3";
+  header.storeSnapshot = true;
+  header.store = {{"level", 4}, {"camMoveSpeed", 15.25f}, {"userName", std::string("Sir \"B\"")}};
   InputRecorder recorder(input, header);
   playSession(feed, input);
   recorder.stop();
@@ -172,6 +178,10 @@ TEST(InputRecordingTest, MalformedLinesAreReportedWithTheirLineNumber) {
       {"0 move inf 2\n", 1, "expected a finite number for x"},
       {"0 screen 100000 10\n", 1, "screen width 100000 lies outside 1 … 16384"},
       {"level -1\n", 1, "level index -1 lies outside 0 … 100000"},
+      {"store \"level\" long 4\n", 1, "unknown stored type \"long\""},
+      {"store level int 4\n", 1, "expected store \"<key>\" int|float|string <value>"},
+      {"store \"name\" string plain\n", 1, "a stored string is written in quotes"},
+      {"clock -1\n", 1, "the clock must be a finite number of seconds"},
   };
   for (const Case& c : cases) {
     try {
