@@ -52,6 +52,15 @@ void BattleStatsView::fill(const BattleReport& report) {
     platform::GameObject& row = platform::ui::instantiateLocal(scene(), *templ, parent);
     row.setActive(true);
     setCell(row, "Troop", troop);
+    if (!line) {
+      // A side's title row stands out from its troops.
+      if (platform::Transform* cell = row.transform().find("Troop")) {
+        if (auto* text = cell->gameObject().getComponent<platform::ui::Text>()) {
+          text->color = {1.0f, 0.85f, 0.3f, 1.0f};
+          text->fontStyle = platform::ui::FontStyle::Bold;
+        }
+      }
+    }
     setCell(row, "Placed", line ? std::to_string(line->placed) : "");
     setCell(row, "Survivors", line ? std::to_string(line->survivors) : "");
     setCell(row, "Kills", line ? std::to_string(line->kills) : "");
@@ -61,7 +70,7 @@ void BattleStatsView::fill(const BattleReport& report) {
   const auto addSide = [&](const char* title, const std::vector<TroopBattleLine>& troops) {
     addRow(title, nullptr);
     for (const TroopBattleLine& line : troops)
-      addRow("  " + line.troop, &line);
+      addRow(line.troop, &line);
   };
   addSide("Your army", report.player);
   addSide("Enemy army", report.enemy);

@@ -45,9 +45,9 @@ TEST_F(BattleStatsPageTest, AWonBattleShowsWhatEachSideDidAndTheCloseButtonHides
   EXPECT_EQ(rows[0], "Your army||||||");
   // Three swordsmen placed, all alive, one kill; the lone peasant lost its 45 points (less the
   // last fraction below 1) to them.
-  EXPECT_EQ(rows[1].rfind("  Swordsman|3|3|1|", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[1].rfind("Swordsman|3|3|1|", 0), 0u) << rows[1];
   EXPECT_EQ(rows[2], "Enemy army||||||");
-  EXPECT_EQ(rows[3].rfind("  Peasant|1|0|0|", 0), 0u) << rows[3];
+  EXPECT_EQ(rows[3].rfind("Peasant|1|0|0|", 0), 0u) << rows[3];
   EXPECT_NE(text("Canvas/Battle Stats/Page/Summary").find("Best unit: Swordsman (yours), 1 kill"),
             std::string::npos);
 
