@@ -12,6 +12,7 @@ struct AppOptions {
   bool offscreen = false;        ///< render without a window (SDL offscreen driver)
   bool touch = false;            ///< force the touch layout on desktop
   std::string scene;             ///< scene to start in; empty: build position 0
+  int battle = 0;                ///< > 0: "Battlefield" stages this many units a side
   int frames = -1;               ///< frames to run; -1: until quit
   std::optional<uint32_t> seed;  ///< engine random seed
   std::string dataDir;           ///< per-user data folder (prefs live here)

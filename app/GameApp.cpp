@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "game/battle/BattleDemo.h"
+#include "game/battle/BattleStage.h"
 #include "game/camera/TouchLayout.h"
 #include "game/data/CrossSceneInformation.h"
 #include "game/online/OnlineSummary.h"
@@ -196,6 +197,10 @@ bool GameApp::setUp() {
     houseAds->setAutoClose(mode_ != Mode::Window && !replay_);
   // Every scene gets the on-screen joystick, so the placement runs in mobile mode.
   if (options_.touch) game::installTouchSceneLoader();
+  if (options_.battle > 0) {
+    game::installStagedBattleLoader(options_.battle);
+    if (options_.scene.empty()) options_.scene = game::kStagedBattleScene;
+  }
   // Only a window has someone to hear it; elsewhere sounds keep time silently.
   Audio::configure(mode_ == Mode::Window);
   installFontMetrics(Resources::instance().root() / "fonts");

@@ -25,6 +25,9 @@ int runGame(int argc, char** argv) {
   cli.add_flag("--touch", options.touch, "Use the touch layout (joystick and grid view)");
   cli.add_option("--scene", options.scene,
                  "Scene to start in (default: the first scene of the build)");
+  cli.add_option("--battle", options.battle,
+                 "Watch N against N mixed troops fight in the \"Battlefield\" scene")
+      ->check(CLI::Range(1, 20000));
   cli.add_option("--frames", options.frames, "Number of frames to run, then quit")
       ->check(CLI::Range(-1, 100'000'000));
   cli.add_option("--seed", options.seed, "Seed of the engine random generator");

@@ -1,5 +1,6 @@
 // Battles of N against N with the headless frame step (1/60 s) and the physics step (0.02 s):
-// simulated seconds per wall second, wall time per unit-step, and where the time goes.
+// simulated seconds per wall second, wall time per unit-step, and where the time goes. Each battle
+// is the one `ironfield --battle N` stages: the "Battlefield" scene file built by the scene loader.
 //
 //   script/bench battle
 //   taskset -c 2 build/bench/bench/battle/bench_battle      (one core, as the targets are set)
@@ -20,6 +21,8 @@
 //   alive_start, alive_end   units of both sides at the start and the end of the measured time
 //   end_digest         digest of the survivors' positions at the end (same build, same battle:
 //                      same value; read it from --benchmark_format=json)
+//   kb_per_unit        resident memory the battle added (scene, units, physics, crowd) at the
+//                      end, per unit spawned
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +36,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include "game/battle/BattleSetup.h"
+#include <unistd.h>
+#include <fstream>
+
+#include "game/battle/BattleDemo.h"
+#include "game/battle/BattleStage.h"
 #include "game/battle/OpponentIndex.h"
 #include "platform/core/Time.h"
 #include "platform/time/FrameLoop.h"
@@ -115,6 +122,14 @@ double threadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Resident memory of the process, KiB.
+double residentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
 int alive(platform::Scene& scene) {
   return scene.countWithTag("Knight") + scene.countWithTag("Enemy");
 }
@@ -142,43 +157,34 @@ void BM_Battle(benchmark::State& state) {
   int aliveStart = 0, aliveEnd = 0;
   double digest = 0.0;
   std::map<std::string, double> phases;
+  double kbPerUnit = 0.0;
   for (auto _ : state) {
-    testing_support::BattleFixture f(
-        7, {.size = std::max(120.0f, std::sqrt(static_cast<float>(n)) * 7.0f),
-            .relief = 0.8f,
-            .withCamera = true});
-    const int columns = std::max(10, static_cast<int>(std::sqrt(static_cast<float>(n)) * 1.5f));
-    spawnArmy(f.scene, {{"Swordsman", "Spearman", "Bowman", "Peasant"},
-                        n,
-                        {-14, 0, 0},
-                        2.0f,
-                        columns,
-                        90,
-                        "Knight"});
-    spawnArmy(f.scene, {{"EnemyPeasant", "EnemySwordsman", "EnemyBowman", "EnemySpearman"},
-                        n,
-                        {14, 0, 0},
-                        2.0f,
-                        columns,
-                        270,
-                        "Enemy"});
-    OpponentIndex& index = f.scene.system<OpponentIndex>();
+    testing_support::prepareBattleEngine(7);
+    const double memoryBefore = residentKiB();
+    std::unique_ptr<platform::Scene> battle = loadStagedBattle(n);
+    platform::Scene& scene = *battle;
+    auto* demo = scene.findObjectOfType<BattleDemo>();
+    demo->report = false;
+    demo->quitWhenDone = false;
+    scene.runPendingStarts();  // the demo spawns both armies
+    OpponentIndex& index = scene.system<OpponentIndex>();
     index.timeQueries = true;
-    TimedLoop loop(f.scene);
+    TimedLoop loop(scene);
     const int frames = static_cast<int>(simulated * 60.0f);
     double units = 0.0;
-    aliveStart = alive(f.scene);
+    aliveStart = alive(scene);
     const auto start = Clock::now();
     const double cpuStart = threadSeconds();
     for (int i = 0; i < frames; ++i) {
       const long before = loop.steps();
       loop.frame(1.0f / 60.0f);
-      units += static_cast<double>(loop.steps() - before) * alive(f.scene);
+      units += static_cast<double>(loop.steps() - before) * alive(scene);
     }
     wall += std::chrono::duration<double>(Clock::now() - start).count();
     cpu += threadSeconds() - cpuStart;
-    aliveEnd = alive(f.scene);
-    digest = stateDigest(f.scene);
+    aliveEnd = alive(scene);
+    digest = stateDigest(scene);
+    kbPerUnit = (residentKiB() - memoryBefore) / (2.0 * n);
     unitSteps += units;
     for (auto& [k, v] : loop.seconds())
       phases[k] += v;
@@ -196,12 +202,14 @@ void BM_Battle(benchmark::State& state) {
   state.counters["alive_start"] = aliveStart;
   state.counters["alive_end"] = aliveEnd;
   state.counters["end_digest"] = digest;
+  state.counters["kb_per_unit"] = kbPerUnit;
 }
 BENCHMARK(BM_Battle)
     ->Arg(50)
     ->Arg(200)
     ->Arg(1000)
     ->Arg(2500)
+    ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -76,6 +76,9 @@ std::vector<GameObject*> spawnArmy(platform::Scene& scene, const ArmyDef& def) {
   // Rows are laid out across the facing direction, files along it.
   const Vec3 across = facing * Vec3(1.0f, 0.0f, 0.0f);
   const Vec3 along = facing * Vec3(0.0f, 0.0f, 1.0f);
+  // Every ground point first: a ray after each new unit would sync all the bodies made so far.
+  std::vector<Vec3> points;
+  points.reserve(static_cast<size_t>(std::max(def.count, 0)));
   for (int i = 0; i < def.count; ++i) {
     const int row = i / columns;
     const int column = i % columns;
@@ -88,7 +91,11 @@ std::vector<GameObject*> spawnArmy(platform::Scene& scene, const ArmyDef& def) {
     if (auto hit = platform::Physics::raycast(scene, {p.x, 100.0f, p.z}, {0.0f, -1.0f, 0.0f},
                                               platform::Physics::kInfinity, 1u << kGroundLayer))
       p.y = hit->point.y;
-    const std::string& name = def.prefabs[static_cast<size_t>(i) % def.prefabs.size()];
+    points.push_back(p);
+  }
+  units.reserve(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    const std::string& name = def.prefabs[i % def.prefabs.size()];
     GameObject* original = nullptr;
     try {
       original = &platform::Resources::instance().prefab(name);
@@ -97,7 +104,7 @@ std::vector<GameObject*> spawnArmy(platform::Scene& scene, const ArmyDef& def) {
       if (refused.insert(name).second) spdlog::error("Cannot spawn \"{}\": {}", name, e.what());
       continue;
     }
-    GameObject& unit = scene.instantiate(*original, p, facing);
+    GameObject& unit = scene.instantiate(*original, points[i], facing);
     setSide(unit, def.tag);
     units.push_back(&unit);
   }

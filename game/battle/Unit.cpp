@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/battle/Archer.h"
+#include "game/battle/BattleLayers.h"
 #include "game/battle/BattleStats.h"
 #include "game/battle/OpponentIndex.h"
 #include "game/battle/WalkArea.h"
@@ -39,6 +40,12 @@ bool billboardTarget(const platform::Scene& scene, const Vec3& position, Vec3& o
   return true;
 }
 }  // namespace
+
+// Every scene with units fights with the battle's layers, whether it was built in code or loaded
+// from a file.
+void Unit::awake() {
+  configureBattleLayers(scene());
+}
 
 void Unit::start() {
   source.reset(getComponent<platform::AudioSource>());

@@ -96,6 +96,7 @@ class Unit : public platform::Behaviour {
   int statsSlot() const { return statsSlot_; }
 
  protected:
+  void awake() override;
   void start() override;
   void fixedUpdate() override;
 

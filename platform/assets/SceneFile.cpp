@@ -210,12 +210,17 @@ GameObject& SceneFile::buildPrefab(Scene& library, const Json& document, const s
   return root;
 }
 
-std::unique_ptr<Scene> SceneFile::loadScene(const std::string& name) {
+std::pair<Json, std::string> SceneFile::readScene(const std::string& name) {
   const auto file = Resources::instance().find(name, ".scene.json");
   if (file.empty())
     throw SceneLoadError("no scene \"" + name + "\" (looked for " + name + ".scene.json under " +
                          Resources::instance().root().string() + ")");
-  return buildScene(name, readDocument(file), file.string());
+  return {readDocument(file), file.string()};
+}
+
+std::unique_ptr<Scene> SceneFile::loadScene(const std::string& name) {
+  auto [document, file] = readScene(name);
+  return buildScene(name, document, file);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/FieldCodec.h"
 
@@ -19,6 +20,8 @@ class SceneFile {
  public:
   /// Builds the scene `name` from assets (scenes/<name>.scene.json); throws SceneLoadError.
   static std::unique_ptr<Scene> loadScene(const std::string& name);
+  /// The document of scene `name` and the file it came from, unbuilt; throws SceneLoadError.
+  static std::pair<Json, std::string> readScene(const std::string& name);
   /// Builds a scene from a JSON document; `file` is used in messages. Throws SceneLoadError.
   static std::unique_ptr<Scene> buildScene(const std::string& name, const Json& document,
                                            const std::string& file);

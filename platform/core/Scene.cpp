@@ -23,7 +23,7 @@ GameObject& Scene::createObject(std::string objectName, Transform* parent) {
     ref.transform_->parent_ = parent;
     parent->children_.push_back(ref.transform_);
   } else {
-    roots_.push_back(ref.transform_);
+    addRoot(&ref);
   }
   tagAdded(ref);
   ref.refreshHierarchyActive();
@@ -31,17 +31,36 @@ GameObject& Scene::createObject(std::string objectName, Transform* parent) {
 }
 
 void Scene::addRoot(GameObject* object) {
+  object->transform_->rootIndex_ = static_cast<int32_t>(roots_.size());
   roots_.push_back(object->transform_);
 }
 
 void Scene::removeRoot(GameObject* object) {
-  roots_.erase(std::remove(roots_.begin(), roots_.end(), object->transform_), roots_.end());
+  Transform* transform = object->transform_;
+  const int32_t index = transform->rootIndex_;
+  if (index < 0) return;
+  transform->rootIndex_ = -1;
+  if (static_cast<size_t>(index) + 1 == roots_.size()) {
+    roots_.pop_back();
+  } else {
+    roots_[static_cast<size_t>(index)] = nullptr;
+    ++rootHoles_;
+  }
+}
+
+void Scene::compactRoots() const {
+  std::erase(roots_, nullptr);
+  for (size_t i = 0; i < roots_.size(); ++i)
+    roots_[i]->rootIndex_ = static_cast<int32_t>(i);
+  rootHoles_ = 0;
 }
 
 void Scene::setRootSiblingIndex(GameObject* object, int index) {
   removeRoot(object);
+  compactRoots();
   index = std::clamp(index, 0, static_cast<int>(roots_.size()));
   roots_.insert(roots_.begin() + index, object->transform_);
+  compactRoots();
 }
 
 void Scene::addSystem(std::type_index type, std::unique_ptr<SceneSystem> system) {
@@ -62,31 +81,53 @@ void Scene::registerComponent(Component& component) {
 
 // --- tags -------------------------------------------------------------------------------------
 
+namespace {
+constexpr std::string_view kUntagged = "Untagged";
+}
+
 void Scene::tagAdded(GameObject& object) {
+  if (object.tag_ == kUntagged) return;
   TagList& list = tags_[object.tag_];
-  auto pos =
-      std::lower_bound(list.objects.begin(), list.objects.end(), object.serial_,
-                       [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
-  list.objects.insert(pos, &object);
+  // New objects have the largest serial: almost always an append.
+  if (list.slots.empty() || list.slots.back().serial < object.serial_) {
+    list.slots.push_back({object.serial_, &object});
+  } else {
+    auto pos =
+        std::lower_bound(list.slots.begin(), list.slots.end(), object.serial_,
+                         [](const TagSlot& slot, uint64_t serial) { return slot.serial < serial; });
+    if (pos != list.slots.end() && pos->serial == object.serial_) {
+      pos->object = &object;  // back into its own hole
+      --list.holes;
+    } else {
+      list.slots.insert(pos, {object.serial_, &object});
+    }
+  }
   if (object.activeInHierarchy_) ++list.activeCount;
   ++list.version;
 }
 
 void Scene::tagRemoved(GameObject& object) {
+  if (object.tag_ == kUntagged) return;
   auto it = tags_.find(object.tag_);
   if (it == tags_.end()) return;
   TagList& list = it->second;
   auto pos =
-      std::lower_bound(list.objects.begin(), list.objects.end(), object.serial_,
-                       [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
-  if (pos != list.objects.end() && *pos == &object) {
-    list.objects.erase(pos);
-    if (object.activeInHierarchy_) --list.activeCount;
-    ++list.version;
+      std::lower_bound(list.slots.begin(), list.slots.end(), object.serial_,
+                       [](const TagSlot& slot, uint64_t serial) { return slot.serial < serial; });
+  if (pos == list.slots.end() || pos->object != &object) return;
+  // A hole instead of an erase: a battle frees thousands of units from lists of thousands.
+  pos->object = nullptr;
+  ++list.holes;
+  if (object.activeInHierarchy_) --list.activeCount;
+  ++list.version;
+  if (list.holes * 2 > static_cast<int>(list.slots.size())) {
+    std::erase_if(list.slots, [](const TagSlot& slot) { return slot.object == nullptr; });
+    list.holes = 0;
   }
 }
 
 void Scene::activeCountChanged(GameObject& object, bool nowActive) {
+  if (object.tag_ == kUntagged) return;
   auto it = tags_.find(object.tag_);
   if (it == tags_.end()) return;
   it->second.activeCount += nowActive ? 1 : -1;
@@ -94,39 +135,39 @@ void Scene::activeCountChanged(GameObject& object, bool nowActive) {
 }
 
 uint64_t Scene::tagVersion(std::string_view tag) const {
-  auto it = tags_.find(std::string(tag));
+  auto it = tags_.find(tag);
   return it == tags_.end() ? 0 : it->second.version;
 }
 
 std::vector<GameObject*> Scene::findWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  auto it = tags_.find(std::string(tag));
+  auto it = tags_.find(tag);
   if (it == tags_.end()) return out;
   out.reserve(static_cast<size_t>(it->second.activeCount));
-  for (GameObject* o : it->second.objects) {
-    if (o->activeInHierarchy_) out.push_back(o);
+  for (const TagSlot& slot : it->second.slots) {
+    if (slot.object && slot.object->activeInHierarchy_) out.push_back(slot.object);
   }
   return out;
 }
 
 GameObject* Scene::findFirstWithTag(std::string_view tag) const {
-  auto it = tags_.find(std::string(tag));
+  auto it = tags_.find(tag);
   if (it == tags_.end()) return nullptr;
-  for (GameObject* o : it->second.objects) {
-    if (o->activeInHierarchy_) return o;
+  for (const TagSlot& slot : it->second.slots) {
+    if (slot.object && slot.object->activeInHierarchy_) return slot.object;
   }
   return nullptr;
 }
 
 int Scene::countWithTag(std::string_view tag) const {
-  auto it = tags_.find(std::string(tag));
+  auto it = tags_.find(tag);
   return it == tags_.end() ? 0 : it->second.activeCount;
 }
 
 GameObject* Scene::findByPath(std::string_view path) const {
   const size_t slash = path.find('/');
   const std::string_view rootName = path.substr(0, slash);
-  for (Transform* root : roots_) {
+  for (Transform* root : rootTransforms()) {
     if (root->gameObject().name != rootName) continue;
     if (slash == std::string_view::npos) return &root->gameObject();
     if (Transform* found = root->find(path.substr(slash + 1))) return &found->gameObject();
@@ -166,6 +207,9 @@ void Scene::runPendingStarts() {
 
 void Scene::runPhase(std::vector<Behaviour*>& list, unsigned char emptyBit,
                      void (Behaviour::*call)()) {
+  // Fields written before the phase count as moves; inside it only the setters' moves are seen.
+  Transform::noteMoved();
+  ++phaseDepth_;
   // Behaviours added meanwhile wait for the next frame.
   const size_t count = list.size();
   bool emptyFound = false;
@@ -176,6 +220,8 @@ void Scene::runPhase(std::vector<Behaviour*>& list, unsigned char emptyBit,
       if (b->emptyPhases_ & emptyBit) emptyFound = true;
     }
   }
+  --phaseDepth_;
+  Transform::noteMoved();
   if (!emptyFound) return;
   list.erase(std::remove_if(list.begin(), list.end(),
                             [emptyBit](const Behaviour* b) { return b->emptyPhases_ & emptyBit; }),
@@ -287,6 +333,7 @@ GameObject& Scene::instantiate(const GameObject& original, const Vec3& position,
 GameObject& Scene::instantiateImpl(const GameObject& original, const Vec3& position,
                                    const Quat& rotation, Transform* parent, bool worldPose) {
   RefRemap remap;
+  Transform::noteMoved();
   beginLoading();
   GameObject& copy = copyHierarchy(original, parent, remap.objects, remap.components);
   copy.name = original.name + "(Clone)";
@@ -444,9 +491,15 @@ void Scene::flushDestroyed() {
 }
 
 void Scene::destroyAll() {
+  compactRoots();
   for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
     (*it)->gameObject().destroyRequested_ = true;
   while (!roots_.empty()) {
+    if (!roots_.back()) {  // a hole left by a callback of an object freed here
+      roots_.pop_back();
+      --rootHoles_;
+      continue;
+    }
     GameObject& root = roots_.back()->gameObject();
     markDestroy(root);
     freeObject(root);

@@ -47,6 +47,10 @@ class Scene {
   /// Removes one component at the end of the frame.
   void destroy(Component* component);
 
+  // The tag queries below index tagged objects only: "Untagged" objects (most of a scene: the parts
+  // of every unit, effects, UI) stay out of the index, so creating and freeing them costs nothing
+  // there, and a query for "Untagged" finds nothing.
+
   /// Active objects with this tag, in creation order.
   std::vector<GameObject*> findWithTag(std::string_view tag) const;
   /// First active object with this tag, or nullptr.
@@ -84,7 +88,10 @@ class Scene {
   /// Every object in creation order (including inactive ones and those awaiting destruction).
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   /// Root transforms in sibling order.
-  const std::vector<Transform*>& rootTransforms() const { return roots_; }
+  const std::vector<Transform*>& rootTransforms() const {
+    if (rootHoles_ > 0) compactRoots();
+    return roots_;
+  }
 
   /// The scene's system of type T, created on first use.
   template <class T>
@@ -112,6 +119,8 @@ class Scene {
   void runLateUpdate();
   /// Applies deferred destroys whose time has come (end of frame).
   void flushDestroyed();
+  /// True while fixedUpdate, update or lateUpdate callbacks run.
+  bool inPhase() const { return phaseDepth_ > 0; }
 
   /// Sends a trigger-enter or collision-enter to every enabled behaviour of `object`.
   void sendTriggerEnter(GameObject& object, const Collision& collision);
@@ -135,10 +144,20 @@ class Scene {
   friend class Component;
   friend class Behaviour;
 
+  struct TagSlot {
+    uint64_t serial;
+    GameObject* object;  // nullptr once the object left the list (a hole until compaction)
+  };
   struct TagList {
-    std::vector<GameObject*> objects;  // sorted by serial
+    std::vector<TagSlot> slots;  // sorted by serial
+    int holes = 0;               // slots whose object left; compacted when they are half the list
     int activeCount = 0;
     uint64_t version = 0;
+  };
+  // Heterogeneous lookup, so a query by string_view does not build a string.
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view tag) const { return std::hash<std::string_view>{}(tag); }
   };
   struct DelayedDestroy {
     ObjectId id;
@@ -148,6 +167,8 @@ class Scene {
   void addRoot(GameObject* object);
   void removeRoot(GameObject* object);
   void setRootSiblingIndex(GameObject* object, int index);
+  // Closes the holes removeRoot leaves and renumbers the roots.
+  void compactRoots() const;
   void addSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
 
   void registerComponent(Component& component);
@@ -169,8 +190,11 @@ class Scene {
 
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Transform*> roots_;
-  std::unordered_map<std::string, TagList> tags_;
+  // Roots in sibling order; a removed root leaves a null hole (a removal costs O(1) instead of a
+  // scan of every root) until the list is next read.
+  mutable std::vector<Transform*> roots_;
+  mutable size_t rootHoles_ = 0;
+  std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> tags_;
   // Behaviours in registration order, one list per phase; a behaviour leaves a list once its
   // class is seen to have nothing to do in that phase.
   std::vector<Behaviour*> fixedUpdaters_;
@@ -184,6 +208,7 @@ class Scene {
   std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
   std::vector<SceneSystem*> orderedSystems_;
   int loadingDepth_ = 0;
+  int phaseDepth_ = 0;
   bool prefabLibrary_ = false;
   bool behavioursDirty_ = false;
 };

@@ -15,6 +15,7 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(const Vec3& world) {
   localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
+  ++moveCount_;
 }
 
 Quat Transform::rotation() const {
@@ -24,6 +25,7 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(const Quat& world) {
   localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  ++moveCount_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -58,6 +60,7 @@ Mat4 Transform::localToWorldMatrix() const {
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent && parent->isChildOf(this)) return;  // would make a cycle
+  ++moveCount_;
   const Vec3 worldPos = position();
   const Quat worldRot = rotation();
   const Vec3 worldScale = lossyScale();

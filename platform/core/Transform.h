@@ -27,7 +27,10 @@ class Transform : public Component {
   void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
   /// Local Euler angles in degrees, each in [0, 360).
   Vec3 localEulerAngles() const { return eulerFromQuat(localRotation); }
-  void setLocalEulerAngles(const Vec3& degrees) { localRotation = quatFromEuler(degrees); }
+  void setLocalEulerAngles(const Vec3& degrees) {
+    localRotation = quatFromEuler(degrees);
+    noteMoved();
+  }
   /// Product of the scales up the hierarchy (ignores rotation skew).
   Vec3 lossyScale() const;
 
@@ -65,6 +68,14 @@ class Transform : public Component {
   /// True when `ancestor` is this transform or above it.
   bool isChildOf(const Transform* ancestor) const;
 
+  /// Grows whenever a transform may have moved: each setter above counts, and so do the start and
+  /// end of every frame phase of the scene; code that writes the public fields in bulk (the crowd,
+  /// the animators) calls noteMoved(). Inside a phase the physics skips a ray's sync while it
+  /// stands still.
+  static uint64_t moveCount() { return moveCount_; }
+  /// Counts a move made by writing the public fields.
+  static void noteMoved() { ++moveCount_; }
+
   template <class V>
   void visit(V& v) {
     v("localPosition", localPosition);
@@ -77,6 +88,8 @@ class Transform : public Component {
   friend class Scene;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  int32_t rootIndex_ = -1;
+  inline static uint64_t moveCount_ = 0;  // position in the scene's root list while a root, else -1
 };
 
 }  // namespace platform

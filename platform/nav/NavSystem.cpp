@@ -392,6 +392,7 @@ void NavSystem::afterUpdate(float deltaTime) {
   Turn turn;
   for (Entry& e : entries_)
     readBack(e, step, turn);
+  Transform::noteMoved();  // readBack writes the agents' fields directly
 }
 
 void NavSystem::readBack(Entry& e, float step, Turn& turn) {

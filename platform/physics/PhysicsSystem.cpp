@@ -219,6 +219,7 @@ void PhysicsSystem::sync(bool checkLayers) {
   }
   for (Collider* collider : rebuildQueue_)
     rebuild(*collider);
+  if (rebuildQueue_.empty()) syncedMoves_ = Transform::moveCount();
 }
 
 void PhysicsSystem::fixedStep(float step) {
@@ -272,7 +273,10 @@ void PhysicsSystem::deliver(Collider& receiver, Collider& other, const Vec3& poi
 
 std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction,
                                                  float maxDistance, uint32_t layerMask) {
-  if (autoSyncTransforms) sync(/*checkLayers=*/false);
+  if (autoSyncTransforms && (!scene_.inPhase() || Transform::moveCount() != syncedMoves_)) {
+    sync(/*checkLayers=*/false);
+    syncedMoves_ = Transform::moveCount();
+  }
   const std::optional<RayHit> hit = world_.raycast(origin, direction, maxDistance, layerMask);
   if (!hit) return std::nullopt;
   Collider* collider = colliderOf(hit->body);

@@ -56,8 +56,10 @@ class PhysicsSystem : public SceneSystem {
   /// Pushes the pose of every transform code moved since the last sync into its body.
   void syncTransforms();
   /// Whether raycast() syncs poses and scales first (default; layer changes wait for the step).
-  /// Costs a pass over all bodies per ray, about 20 ns per body (0.09 ms with 5000 units);
-  /// code casting many rays per frame may turn it off and call syncTransforms() once.
+  /// The pass over all bodies costs about 20 ns per body; inside a frame phase (Scene::inPhase,
+  /// where the units cast their wander rays one after another) it runs only when a transform may
+  /// have moved since the last sync (Transform::moveCount). A body moved there by writing the
+  /// public fields without Transform::noteMoved() is seen by rays from the next phase on.
   bool autoSyncTransforms = true;
 
   /// First collider along the ray within maxDistance (world units) on layers in layerMask.
@@ -118,6 +120,7 @@ class PhysicsSystem : public SceneSystem {
   std::vector<Collider*> rebuildQueue_;       // scratch for syncTransforms
   const ContactBegin* delivering_ = nullptr;  // the contact being delivered; null outside
   std::vector<BodyId> stopped_;  // bodies stuck this step: their later sweep contacts are void
+  uint64_t syncedMoves_ = ~uint64_t(0);  // Transform::moveCount() when the bodies were last synced
 };
 
 }  // namespace platform

@@ -336,6 +336,7 @@ void PhysicsWorld::setLayersCollide(uint32_t a, uint32_t b, bool collide) {
                   kLayerCount);
     return;
   }
+  if (layersCollide(a, b) == collide) return;  // nothing to refresh
   auto set = [&](uint32_t row, uint32_t column) {
     if (collide) {
       impl_->layerMasks[row] |= 1u << column;

@@ -34,17 +34,22 @@ inline void registerBattleModules() {
   game::registerBattleComponents();
 }
 
+/// A headless engine for battles: game time from zero, `seed`, a store in memory, no audio
+/// device, the battle components and the assets folder.
+inline void prepareBattleEngine(uint32_t seed) {
+  platform::Time::reset();
+  platform::Random::setSeed(seed);
+  platform::PrefsStore::resetInstance();
+  platform::PrefsStore::setInstancePath(std::string(platform::PrefsStore::kInMemory));
+  platform::Audio::configure(false);
+  registerBattleModules();
+  platform::Resources::instance().setRoot("assets");
+}
+
 class BattleFixture {
  public:
   explicit BattleFixture(uint32_t seed = 1, game::BattlefieldDef def = {}) {
-    platform::Time::reset();
-    platform::Random::setSeed(seed);
-    platform::PrefsStore::resetInstance();
-    platform::PrefsStore::setInstancePath(std::string(platform::PrefsStore::kInMemory));
-    platform::Audio::configure(false);
-    registerBattleModules();
-    auto& resources = platform::Resources::instance();
-    resources.setRoot("assets");
+    prepareBattleEngine(seed);
     ground_ = &game::buildBattlefield(scene, def);
   }
   ~BattleFixture() { platform::PrefsStore::resetInstance(); }

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/battle/Archer.h"
 #include "game/battle/Arrow.h"
+#include "game/battle/BattleLayers.h"
+#include "game/battle/BattleStage.h"
 #include "game/battle/Effects.h"
 #include "game/battle/WalkArea.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/game/battle/BattleFixture.h"
 
@@ -57,6 +63,37 @@ TEST(BattleTest, MixedArmiesFightToOneSidesEndTheSameWayEveryTime) {
   ASSERT_EQ(a.survivors.size(), b.survivors.size());
   for (size_t i = 0; i < a.survivors.size(); ++i)
     EXPECT_EQ(a.survivors[i], b.survivors[i]) << i;
+}
+
+// The battle `ironfield --battle N` and the benchmark stage: the scene file built by the loader,
+// so it fights with the battle's layers like every scene with units, N a side in formations whose
+// fronts start 20 units apart on a ground that holds them.
+TEST(BattleTest, AStagedBattleIsTheBattlefieldSceneWithNASide) {
+  for (int perSide : {12, 300}) {
+    SCOPED_TRACE(perSide);
+    testing_support::prepareBattleEngine(3);
+    std::unique_ptr<platform::Scene> scene = loadStagedBattle(perSide);
+    EXPECT_TRUE(platform::Physics::layersCollide(*scene, kUnitLayer, kGroundLayer))
+        << "no units yet";
+    scene->runPendingStarts();
+    EXPECT_EQ(scene->countWithTag("Knight"), perSide);
+    EXPECT_EQ(scene->countWithTag("Enemy"), perSide);
+    EXPECT_FALSE(platform::Physics::layersCollide(*scene, kUnitLayer, kGroundLayer));
+    EXPECT_FALSE(platform::Physics::layersCollide(*scene, kEffectLayer, kUnitLayer));
+    float knightsFront = -1e9f, enemiesFront = 1e9f, farthest = 0.0f;
+    for (GameObject* o : scene->findWithTag("Knight"))
+      knightsFront = std::max(knightsFront, o->transform().position().x);
+    for (GameObject* o : scene->findWithTag("Enemy"))
+      enemiesFront = std::min(enemiesFront, o->transform().position().x);
+    for (const char* tag : {"Knight", "Enemy"})
+      for (GameObject* o : scene->findWithTag(tag))
+        farthest = std::max({farthest, std::abs(o->transform().position().x),
+                             std::abs(o->transform().position().z)});
+    EXPECT_NEAR(enemiesFront - knightsFront, 20.0f, 1e-3f);
+    const WalkArea* area = scene->findObjectOfType<WalkArea>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_LT(farthest, area->area.x * 0.5f) << "every unit stands inside the walk area";
+  }
 }
 
 TEST(BattleTest, ArrowsPassOwnSideStickInTheOtherAndHitForHalfDamage) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/Scene.h"
 #include "tests/platform/core/Recorder.h"
 
@@ -27,6 +29,58 @@ TEST(QueryTest, TagQueriesReturnActiveObjectsInCreationOrder) {
   EXPECT_EQ(scene.countWithTag("Enemy"), 2) << "counted until the end of the frame";
   scene.flushDestroyed();
   EXPECT_EQ(scene.countWithTag("Enemy"), 1);
+}
+
+// A battle frees units in any order from lists of thousands: the queries, the counts and the
+// root order must come out as if each had been erased on its own, also once freed slots are
+// reused by new objects.
+TEST(QueryTest, FreeingObjectsInAnyOrderKeepsTagAndRootOrder) {
+  Scene scene;
+  std::vector<GameObject*> tagged, roots;
+  for (int i = 0; i < 40; ++i) {
+    GameObject& o = scene.createObject(std::to_string(i));
+    roots.push_back(&o);
+    if (i % 4 != 3) {
+      o.setTag("Enemy");
+      tagged.push_back(&o);
+    }
+  }
+  EXPECT_TRUE(scene.findWithTag("Untagged").empty()) << "untagged objects are not indexed";
+  // Rounds of frees (indices into the roots left by the round before): scattered, then most of
+  // the rest; then new objects after the holes.
+  for (const std::vector<int>& round :
+       {std::vector<int>{5, 17, 2, 33, 0, 39},
+        {1, 4, 8, 9, 10, 12, 13, 14, 16, 20, 21, 22, 24, 25, 26, 28}}) {
+    std::vector<GameObject*> gone;
+    for (int index : round)
+      gone.push_back(roots[static_cast<size_t>(index)]);
+    for (GameObject* o : gone)
+      scene.destroy(o);
+    scene.flushDestroyed();
+    auto alive = [&](GameObject* o) {
+      return std::find(gone.begin(), gone.end(), o) == gone.end();
+    };
+    std::erase_if(tagged, [&](GameObject* o) { return !alive(o); });
+    std::erase_if(roots, [&](GameObject* o) { return !alive(o); });
+    EXPECT_EQ(scene.findWithTag("Enemy"), tagged);
+    EXPECT_EQ(scene.countWithTag("Enemy"), static_cast<int>(tagged.size()));
+    ASSERT_EQ(scene.rootTransforms().size(), roots.size());
+    for (size_t i = 0; i < roots.size(); ++i) {
+      EXPECT_EQ(&scene.rootTransforms()[i]->gameObject(), roots[i]);
+      EXPECT_EQ(roots[i]->transform().siblingIndex(), static_cast<int>(i));
+    }
+  }
+  GameObject& late = scene.createObject("late");
+  late.setTag("Enemy");
+  tagged.front()->setTag("Knight");
+  tagged.front()->setTag("Enemy");  // back into its own place in creation order
+  tagged.push_back(&late);
+  roots.push_back(&late);
+  EXPECT_EQ(scene.findWithTag("Enemy"), tagged);
+  EXPECT_EQ(&scene.rootTransforms().back()->gameObject(), &late);
+  roots.front()->transform().setSiblingIndex(3);
+  EXPECT_EQ(roots.front()->transform().siblingIndex(), 3);
+  EXPECT_EQ(scene.find(late.name), &late);
 }
 
 TEST(QueryTest, ChildOfInactiveParentIsNotCounted) {

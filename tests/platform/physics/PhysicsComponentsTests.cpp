@@ -177,6 +177,49 @@ TEST_F(PhysicsSceneTest, GroundRaysMeetTheFirstSurfaceAndSeeUnitsMovedByCodeAtOn
   EXPECT_EQ(hit->object, &standing);
 }
 
+// Runs a test's code inside the physics step's callbacks.
+class StepHook : public Behaviour {
+ public:
+  std::function<void()> onStep;
+  template <class V>
+  void visit(V&) {}
+
+ protected:
+  void fixedUpdate() override {
+    if (onStep) onStep();
+  }
+};
+
+// Inside a step's callbacks the rays share one sync of the bodies, so every move that can reach
+// them there must still be seen: a setter between two rays, and fields written before the step.
+TEST_F(PhysicsSceneTest, RaysInsideAStepSeeBodiesMovedBeforeItAndBySettersWithinIt) {
+  terrain({0.0f, 0.0f, 0.0f}, {40.0f, 40.0f}, 21);
+  GameObject& mover = unit({3.0f, 0.0f, 2.0f});
+  GameObject& other = unit({-3.0f, 0.0f, -2.0f});
+  steps(1);
+  std::vector<GameObject*> hits;
+  auto ray = [&](float x, float z) {
+    const auto hit = rayDown(x, z);
+    hits.push_back(hit ? hit->object : nullptr);
+  };
+  auto& hook = scene.createObject("Hook").addComponent<StepHook>();
+  hook.onStep = [&] {
+    ray(3.0f, 2.0f);
+    mover.transform().setPosition({8.0f, 0.0f, 8.0f});
+    ray(8.0f, 8.0f);
+    ray(3.0f, 2.0f);
+    ray(0.0f, 5.0f);
+  };
+  // Written straight into the fields between frames, as the crowd and the animators do.
+  other.transform().localPosition = {0.0f, 0.0f, 5.0f};
+  steps(1);
+  ASSERT_EQ(hits.size(), 4u);
+  EXPECT_EQ(hits[0], &mover);
+  EXPECT_EQ(hits[1], &mover) << "moved by a setter between two rays";
+  EXPECT_NE(hits[2], &mover);
+  EXPECT_EQ(hits[3], &other) << "moved by writing its fields before the step";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Taking colliders out of the world
 
