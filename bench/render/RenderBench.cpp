@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "game/battle/BattleSetup.h"
+#include "game/battle/BattleStage.h"
 #include "platform/input/Input.h"
 #include "platform/render/DrawBatcher.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/scene/RenderQuality.h"
+#include "platform/time/FrameLoop.h"
 #include "tests/game/battle/BattleFixture.h"
 #include "tests/platform/render/RenderScenes.h"
 
@@ -118,6 +120,36 @@ void BM_TroopFrame(benchmark::State& state) {
       units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   RenderQuality::current() = saved;
 }
+
+// The battle `ironfield --battle N` stages (the "Battlefield" scene file with N a side), four
+// seconds in, when the fronts have met: a frame as a player watching it pays for it, from the
+// scene's own camera. Argument: units a side.
+void BM_StagedBattleFrame(benchmark::State& state) {
+  Renderer* renderer = gl().renderer.get();
+  if (!renderer) return state.SkipWithError(("no offscreen GL context: " + gl().error).c_str());
+  testing_support::prepareBattleEngine(5);
+  platform::Input::instance().setScreenSize(kSize.x, kSize.y);
+  std::unique_ptr<Scene> battle = game::loadStagedBattle(static_cast<int>(state.range(0)));
+  FrameLoop loop;
+  for (int frame = 0; frame < 4 * 60; ++frame)
+    loop.frame(*battle, 1.0f / 60.0f);
+  SceneRenderer view(*renderer);
+  // The first frame uploads meshes and sizes the shadow maps: left out.
+  for (bool warm = false; auto _ : state) {
+    if (!warm) {
+      state.PauseTiming();
+      renderer->render(view.build(*battle, kSize));
+      renderer->finish();
+      state.ResumeTiming();
+      warm = true;
+    }
+    renderer->render(view.build(*battle, kSize));
+    renderer->finish();
+  }
+  state.counters["drawCalls"] = renderer->stats().drawCalls;
+  state.counters["units"] = battle->countWithTag("Knight") + battle->countWithTag("Enemy");
+}
+BENCHMARK(BM_StagedBattleFrame)->ArgName("perSide")->Arg(2000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_TroopFrame)
     ->ArgNames({"units", "troops", "quality"})
