@@ -22,6 +22,13 @@ namespace game {
 
 namespace {
 
+// "<prefix><n>", built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" +
+// string.
+std::string withNumber(std::string prefix, long long n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 using platform::fieldInt;
 using platform::FieldMap;
 
@@ -138,8 +145,8 @@ bool GetArmysPublished::addRow(const platform::DocumentSnapshot& army) {
   setText(cell->AttacksWinCell, "Defense Lost: " + number("DefeseLost"));
   setText(cell->UserNameCell, text("ArmyName"));
   cell->uidUser = text("uid");
-  setText(cell->GemsWinCell, "+" + std::to_string(gemValue(fieldInt(f.at("ArmyLevel")),
-                                                           fieldInt(f.at("DefeseLost")))));
+  setText(cell->GemsWinCell,
+          withNumber("+", gemValue(fieldInt(f.at("ArmyLevel")), fieldInt(f.at("DefeseLost")))));
   cell->TroopsLevels = platform::fieldList(f.at("TroopsLevels"));
   cell->EnemyArmy = platform::fieldList(f.at("ArmyArray"));
   return true;
@@ -186,8 +193,8 @@ void GetArmysPublished::getMyArmyDocAsync() {
 }
 
 void GetArmysPublished::showCollectable(int defenseWins) {
-  setText(GemsRecolect, "+" + std::to_string(gemsFor(defenseWins)));
-  setText(TextDefenses, "Recolect " + std::to_string(defenseWins) + " Defense Win");
+  setText(GemsRecolect, withNumber("+", gemsFor(defenseWins)));
+  setText(TextDefenses, withNumber("Recolect ", defenseWins) + " Defense Win");
 }
 
 void GetArmysPublished::createArmy() {
