@@ -177,11 +177,8 @@ bool CharacterPlacement::canPlace(const Vec3& position, bool placingGridCell) {
 
 void CharacterPlacement::placeUnit(const Vec3& position, bool placingGridCell) {
   const Troop* troop = selectedTroop();
-  const GameObject* unitTemplate = troop ? troop->deployableTroops.get() : nullptr;
-  if (!unitTemplate || !canPlace(position, placingGridCell)) return;
-  GameObject& unit = scene().instantiate(*unitTemplate, position, platform::Quat(1, 0, 0, 0));
-  setLevelStats(unit);
-  disableUnit(unit);
+  if (!troop || !troop->deployableTroops || !canPlace(position, placingGridCell)) return;
+  GameObject& unit = *instantiateSelectedTroop(position);
   updateRotation(unit);
   placedUnits.emplace_back(&unit);
   coins -= troop->troopCosts;

@@ -142,6 +142,17 @@ const Troop* PlacementCore::selectedTroop() const {
   return &troops[static_cast<size_t>(selected)];
 }
 
+platform::GameObject* PlacementCore::instantiateSelectedTroop(const platform::Vec3& position) {
+  const Troop* troop = selectedTroop();
+  const platform::GameObject* unitTemplate = troop ? troop->deployableTroops.get() : nullptr;
+  if (!unitTemplate) return nullptr;
+  platform::GameObject& unit =
+      scene().instantiate(*unitTemplate, position, platform::Quat(1, 0, 0, 0));
+  setLevelStats(unit);
+  disableUnit(unit);
+  return &unit;
+}
+
 // --- troop panel ------------------------------------------------------------------------------
 
 bool PlacementCore::troopLocked(int index) const {

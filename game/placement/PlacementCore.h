@@ -193,6 +193,9 @@ class PlacementCore : public PlacementController {
   void beginBattle();
   /// The selected troop, or nullptr.
   const Troop* selectedTroop() const;
+  /// An inert unit of the selected troop at `position`, scaled by its level; nullptr when no troop
+  /// with a unit template is selected.
+  platform::GameObject* instantiateSelectedTroop(const platform::Vec3& position);
   /// Gems a victory paid, for the run's outcome line.
   virtual int victoryGems() const { return 0; }
   /// Fills the grid view with one cell per grid cell (then `marker` behind them); entering a cell

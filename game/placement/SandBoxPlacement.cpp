@@ -186,11 +186,8 @@ bool SandBoxPlacement::canPlace(const Vec3& position, bool placingGridCell) {
 
 void SandBoxPlacement::placeUnit(const Vec3& position, bool placingGridCell) {
   const Troop* troop = selectedTroop();
-  const GameObject* unitTemplate = troop ? troop->deployableTroops.get() : nullptr;
-  if (!unitTemplate || !canPlace(position, placingGridCell)) return;
-  GameObject& unit = scene().instantiate(*unitTemplate, position, platform::Quat(1, 0, 0, 0));
-  setLevelStats(unit);
-  disableUnit(unit);
+  if (!troop || !troop->deployableTroops || !canPlace(position, placingGridCell)) return;
+  GameObject& unit = *instantiateSelectedTroop(position);
   updateRotation(unit);
   ChangeMaterialColor(unit);
   if (enemyArmySelected) {
