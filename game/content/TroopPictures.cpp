@@ -30,10 +30,10 @@ std::shared_ptr<platform::ui::Sprite> TroopPictures::pictureOf(
   platform::PreviewOptions options;
   options.yawDegrees = 35.0f;
   options.pitchDegrees = 15.0f;
-  // The unit fills the middle half of the picture's height, clear of the level and cost badges
+  // The unit fills the middle 62 % of the picture's height, between the level and cost badges
   // laid across the top and bottom of the troop buttons (panel and shop); the rest stays
   // transparent.
-  const int band = std::max(static_cast<int>(static_cast<float>(size) * 0.52f), 1);
+  const int band = std::max(static_cast<int>(static_cast<float>(size) * 0.62f), 1);
   platform::Image unit = platform::renderPreview(model, {size, band}, options);
   if (unit.empty()) return nullptr;
   platform::ui::SpritePixels pixels;

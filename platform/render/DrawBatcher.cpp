@@ -17,6 +17,7 @@ void DrawBatcher::prepare(const std::vector<MeshDraw>& draws, const MeshResolver
     }
     const BoundingSphere& local = r.mesh.bounds;
     r.textureSlot = textures(draw.material.texture);
+    r.pattern = draw.material.pattern;
     r.center = glm::vec3(draw.model * glm::vec4(local.center, 1.0f));
     const float scale =
         std::max({glm::length(glm::vec3(draw.model[0])), glm::length(glm::vec3(draw.model[1])),
@@ -41,7 +42,7 @@ std::optional<BoundingSphere> DrawBatcher::casterBounds() const {
 void DrawBatcher::appendGrouped(const std::vector<MeshDraw>& draws,
                                 const std::vector<std::uint32_t>& order, bool byMeshOnly,
                                 std::vector<DrawBatch>& out) {
-  // Counting sort by (mesh, texture): two passes, no comparison sort of every draw.
+  // Counting sort by (mesh, texture, pattern): two passes, no comparison sort of every draw.
   groupIndex_.clear();
   groupOf_.resize(order.size());
   groupCount_.clear();
@@ -49,12 +50,15 @@ void DrawBatcher::appendGrouped(const std::vector<MeshDraw>& draws,
   for (std::size_t k = 0; k < order.size(); ++k) {
     const Resolved& r = resolved_[order[k]];
     const std::uint32_t texture = byMeshOnly ? 0 : r.textureSlot;
-    const std::uint64_t key = (static_cast<std::uint64_t>(r.meshSlot) << 32) | texture;
+    const SurfacePattern pattern = byMeshOnly ? SurfacePattern::None : r.pattern;
+    const std::uint64_t key = (static_cast<std::uint64_t>(r.meshSlot) << 32) |
+                              (static_cast<std::uint64_t>(texture) << 4) |
+                              static_cast<std::uint64_t>(pattern);
     auto [it, inserted] =
         groupIndex_.try_emplace(key, static_cast<std::uint32_t>(groupCount_.size()));
     if (inserted) {
       groupCount_.push_back(0);
-      out.push_back({r.meshSlot, texture, 0, 0});
+      out.push_back({r.meshSlot, texture, pattern, 0, 0});
     }
     groupOf_[k] = it->second;
     ++groupCount_[it->second];
@@ -125,7 +129,7 @@ void DrawBatcher::build(const std::vector<MeshDraw>& draws, const Frustum& view,
       ++transparent_.back().instanceCount;
     } else {
       transparent_.push_back(
-          {r.meshSlot, r.textureSlot, static_cast<std::uint32_t>(instances_.size()), 1});
+          {r.meshSlot, r.textureSlot, r.pattern, static_cast<std::uint32_t>(instances_.size()), 1});
     }
     instances_.push_back({draws[index].model, draws[index].material.color});
   }

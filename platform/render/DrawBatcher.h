@@ -27,8 +27,9 @@ struct InstanceData {
 
 /// A run of instances drawn with one call.
 struct DrawBatch {
-  std::uint32_t meshSlot = 0;       ///< mesh slot index + 1
-  std::uint32_t textureSlot = 0;    ///< texture slot index + 1; 0: no texture
+  std::uint32_t meshSlot = 0;     ///< mesh slot index + 1
+  std::uint32_t textureSlot = 0;  ///< texture slot index + 1; 0: no texture
+  SurfacePattern pattern = SurfacePattern::None;
   std::uint32_t firstInstance = 0;  ///< into instances()
   std::uint32_t instanceCount = 0;
 };
@@ -61,7 +62,7 @@ class DrawBatcher {
 
   /// Instance data of every batch below, uploaded once per frame.
   const std::vector<InstanceData>& instances() const { return instances_; }
-  /// Lit opaque batches, one per mesh level and texture.
+  /// Lit opaque batches, one per mesh level, texture and ground pattern.
   const std::vector<DrawBatch>& opaque() const { return opaque_; }
   /// Back to front; consecutive draws of one mesh and texture share a batch.
   const std::vector<DrawBatch>& transparent() const { return transparent_; }
@@ -77,6 +78,7 @@ class DrawBatcher {
     MeshInfo mesh;               // slot 0: skipped
     std::uint32_t meshSlot = 0;  // the level chosen for the current pass
     std::uint32_t textureSlot = 0;
+    SurfacePattern pattern = SurfacePattern::None;
     glm::vec3 center{0.0f};
     float radius = 0.0f;
   };

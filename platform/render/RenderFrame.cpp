@@ -8,4 +8,13 @@ std::optional<ShaderKind> shaderFromName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<SurfacePattern> surfacePatternFromName(std::string_view name) {
+  if (name.empty()) return SurfacePattern::None;
+  if (name == "sand") return SurfacePattern::SandRipples;
+  if (name == "grass") return SurfacePattern::Grass;
+  if (name == "meadow") return SurfacePattern::Meadow;
+  if (name == "flagstones") return SurfacePattern::Flagstones;
+  return std::nullopt;
+}
+
 }  // namespace platform

@@ -78,11 +78,21 @@ enum class ShaderKind {
 /// (outlines are not a material of their own).
 std::optional<ShaderKind> shaderFromName(std::string_view name);
 
+/// A ground look the Standard shader works into the colour from the world position, so a large
+/// terrain shows detail without a texture: no pattern, sand ripples, grass, a meadow crossed by
+/// dirt paths, or flagstones.
+enum class SurfacePattern : std::uint8_t { None, SandRipples, Grass, Meadow, Flagstones };
+
+/// The pattern with this material name ("", "sand", "grass", "meadow", "flagstones"), nullopt if
+/// unknown.
+std::optional<SurfacePattern> surfacePatternFromName(std::string_view name);
+
 /// Surface of a mesh draw.
 struct Material {
   ShaderKind shader = ShaderKind::Standard;
   glm::vec4 color{1.0f};
-  TextureHandle texture;  ///< empty: plain colour
+  TextureHandle texture;                          ///< empty: plain colour
+  SurfacePattern pattern = SurfacePattern::None;  ///< Standard only
 };
 
 /// One mesh placed in the world.
@@ -115,6 +125,9 @@ struct UiRect {
   glm::vec2 size{0.0f};
 };
 
+/// Outline of a UI image inside its rectangle.
+enum class UiShape { Rectangle, Ellipse, Triangle };
+
 /// A filled rectangle, optionally showing part of a texture.
 struct UiImage {
   glm::vec4 color{1.0f};
@@ -122,6 +135,8 @@ struct UiImage {
   /// Part of the sprite shown: u0, v0, u1, v1 with (0, 0) the bottom-left corner of the texture.
   glm::vec4 uvRect{0.0f, 0.0f, 1.0f, 1.0f};
   float fill = 1.0f;  ///< 0..1: only this fraction from the left is drawn
+  /// Ellipse and triangle (tip down) show the whole sprite over the rectangle, edges smoothed.
+  UiShape shape = UiShape::Rectangle;
 };
 
 /// Horizontal placement of text in its rectangle.
@@ -154,6 +169,8 @@ struct UiElement {
   std::optional<UiImage> image;
   std::optional<UiText> text;
   std::optional<UiRect> clip;  ///< nothing outside this rectangle is drawn
+  /// Degrees counter-clockwise on screen about the rectangle's centre; images only.
+  float rotationDegrees = 0.0f;
 };
 
 /// Everything one frame shows.

@@ -55,13 +55,27 @@ Image renderPreview(const GameObject& root, glm::ivec2 size, const PreviewOption
   const float pitch = glm::radians(options.pitchDegrees);
   const glm::vec3 toCamera(std::sin(yaw) * std::cos(pitch), std::sin(pitch),
                            std::cos(yaw) * std::cos(pitch));
-  // The sphere around the model fits the narrower of the two fields of view.
+  const glm::quat look = lookAlong(-toCamera);
+  // The nearest eye on that line that keeps every corner of the model's box inside both fields of
+  // view: a tall unit fills the picture's height instead of a sphere around its widest weapon.
   const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-  const float halfVertical = glm::radians(std::clamp(options.fovDegrees, 5.0f, 120.0f)) * 0.5f;
-  const float halfNarrow = std::min(halfVertical, std::atan(std::tan(halfVertical) * aspect));
-  const float distance = radius / std::sin(halfNarrow) * 1.02f;
+  const float tanVertical =
+      std::tan(glm::radians(std::clamp(options.fovDegrees, 5.0f, 120.0f)) * 0.5f);
+  const float tanHorizontal = tanVertical * aspect;
+  const glm::vec3 right = look * glm::vec3(1, 0, 0);
+  const glm::vec3 up = look * glm::vec3(0, 1, 0);
+  float distance = 1e-3f;
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 p(corner & 1 ? box.high.x : box.low.x, corner & 2 ? box.high.y : box.low.y,
+                      corner & 4 ? box.high.z : box.low.z);
+    const glm::vec3 d = p - center;
+    const float towards = glm::dot(d, toCamera);
+    distance = std::max({distance, towards + std::abs(glm::dot(d, right)) / tanHorizontal,
+                         towards + std::abs(glm::dot(d, up)) / tanVertical});
+  }
+  distance *= 1.04f;
   frame.camera.position = center + toCamera * distance;
-  frame.camera.rotation = lookAlong(-toCamera);
+  frame.camera.rotation = look;
   frame.camera.fovDegrees = options.fovDegrees;
   frame.camera.nearPlane = std::max(distance - radius * 1.5f, distance * 0.01f);
   frame.camera.farPlane = distance + radius * 2.0f;

@@ -421,11 +421,18 @@ struct Renderer::Impl {
                           reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
   }
 
-  void drawBatches(const std::vector<DrawBatch>& batches, bool bindTextures, bool countView) {
+  // `patterned`: the bound program reads the batches' ground pattern (the lit pass).
+  void drawBatches(const std::vector<DrawBatch>& batches, bool bindTextures, bool countView,
+                   GlProgram* patterned = nullptr) {
+    int pattern = -1;
     for (const DrawBatch& batch : batches) {
       const MeshSlot& slot = meshes[batch.meshSlot - 1];
       bindInstances(slot, batch.firstInstance);
       if (bindTextures) glBindTexture(GL_TEXTURE_2D, textureId(batch.textureSlot));
+      if (patterned != nullptr && static_cast<int>(batch.pattern) != pattern) {
+        pattern = static_cast<int>(batch.pattern);
+        patterned->set("uPattern", pattern);
+      }
       glDrawElementsInstanced(GL_TRIANGLES, slot.indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(batch.instanceCount));
       ++stats.drawCalls;
@@ -675,7 +682,7 @@ struct Renderer::Impl {
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
     glActiveTexture(GL_TEXTURE0 + kMaterialUnit);
-    drawBatches(batcher.opaque(), true, true);
+    drawBatches(batcher.opaque(), true, true, &standard);
 
     // Outline shells show only their inside faces: around the original mesh they peek out as a rim.
     if (!batcher.outline().empty()) {

@@ -374,6 +374,11 @@ void SceneRenderer::addMeshRenderer(const MeshRenderer& renderer, const GameObje
     draw.material.shader = shader.value_or(ShaderKind::Standard);
     draw.material.color = slot.color;
     if (!slot.texture.empty()) draw.material.texture = materialTexture(slot.texture);
+    if (!slot.pattern.empty()) {
+      const std::optional<SurfacePattern> pattern = surfacePatternFromName(slot.pattern);
+      if (!pattern) warnOnce("ground pattern \"" + slot.pattern + "\" is not known; drawn plain");
+      draw.material.pattern = pattern.value_or(SurfacePattern::None);
+    }
     lit = lit || draw.material.shader == ShaderKind::Standard;
     out.push_back(draw);
     ++stats_.meshes;
@@ -554,8 +559,12 @@ void SceneRenderer::buildUi(const Scene& scene, glm::ivec2 size) {
     if (const auto* image = dynamic_cast<const ui::Image*>(&graphic)) {
       UiElement element;
       element.rect = rect;
+      element.rotationDegrees = item.rotationDegrees;
       UiImage picture;
       picture.color = item.color;
+      picture.shape = image->shape == ui::ImageShape::Ellipse    ? UiShape::Ellipse
+                      : image->shape == ui::ImageShape::Triangle ? UiShape::Triangle
+                                                                 : UiShape::Rectangle;
       if (image->sprite && image->sprite->pixels) {
         const ui::Sprite& sprite = *image->sprite;
         picture.sprite = spriteTexture(sprite.pixels);

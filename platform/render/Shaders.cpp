@@ -55,7 +55,47 @@ uniform vec4 uTexelSizes;      // world units per shadow texel, per cascade
 uniform float uShadowDistance;
 uniform float uShadowStrength;
 uniform float uShadowMapSize;
+uniform int uPattern;          // ground pattern: 0 none, 1 sand, 2 grass, 3 meadow, 4 flagstones
 out vec4 fragColor;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x),
+             mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+
+// Brightness and tint the ground pattern puts on the albedo at world point xz.
+vec3 patternAt(vec2 xz) {
+  float broad = noise(xz * 0.05) * 0.6 + noise(xz * 0.21) * 0.4;
+  if (uPattern == 1) {
+    // Wind ripples about a unit apart, bent by the broad noise, over slow dunes of colour.
+    float ripple = sin(xz.x * 3.2 + xz.y * 1.1 + broad * 9.0);
+    return vec3(0.9 + 0.16 * broad + 0.05 * ripple);
+  }
+  float fine = noise(xz * 1.7);
+  if (uPattern == 2 || uPattern == 3) {
+    vec3 grass = mix(vec3(0.82, 0.9, 0.78), vec3(1.1, 1.06, 0.9), broad) * (0.92 + 0.16 * fine);
+    if (uPattern == 2) return grass;
+    // Trodden tracks winding across the field along x.
+    float track = abs(xz.y - 4.0 - 7.0 * sin(xz.x * 0.045 + 1.3) - 3.0 * noise(xz * 0.08));
+    float dirt = 1.0 - smoothstep(1.2, 2.6 + 1.2 * fine, track);
+    return mix(grass, vec3(1.45, 1.08, 0.78) * (0.9 + 0.2 * fine), dirt * 0.85);
+  }
+  if (uPattern == 4) {
+    // Rows of stones 1.6 units deep, each row shifted by half a stone, dark joints between them.
+    vec2 p = vec2(xz.x / 2.2, xz.y / 1.6);
+    p.x += 0.5 * mod(floor(p.y), 2.0);
+    vec2 cell = floor(p);
+    vec2 f = fract(p);
+    float joint = min(min(f.x, 1.0 - f.x) * 2.2, min(f.y, 1.0 - f.y) * 1.6);
+    float stone = 0.86 + 0.22 * hash(cell) + 0.06 * fine;
+    return vec3(stone * mix(0.55, 1.0, smoothstep(0.03, 0.09, joint)));
+  }
+  return vec3(1.0);
+}
 
 // Gamma 2 instead of 2.2: nearly the same picture for a fraction of the cost of pow().
 vec3 toLinear(vec3 c) { return c * c; }
@@ -91,7 +131,9 @@ float shadowAt(vec3 world, vec3 normal, float facing) {
 
 void main() {
   vec4 texel = texture(uTexture, vUv);
-  vec3 albedo = toLinear(vColor.rgb * texel.rgb);
+  vec3 base = vColor.rgb * texel.rgb;
+  if (uPattern != 0) base = clamp(base * patternAt(vWorld.xz), 0.0, 1.0);
+  vec3 albedo = toLinear(base);
   vec3 n = normalize(vNormal);
   vec3 toLight = -uLightDirection;
   float facing = dot(n, toLight);
@@ -259,7 +301,7 @@ layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aOutlineColor;
-layout(location = 4) in vec3 aParams;  // mode (0 image, 1 text, 2 bold text), px per unit, outline px
+layout(location = 4) in vec3 aParams;  // mode (0 image, 1 text, 2 bold, 3 ellipse, 4 triangle), px per unit, outline px
 uniform vec2 uScreenSize;
 out vec2 vUv;
 out vec4 vColor;
@@ -290,6 +332,16 @@ void main() {
   float bold = texture(uBoldFont, vUv).r;
   if (vParams.x < 0.5) {
     fragColor = sprite * vColor;
+    return;
+  }
+  if (vParams.x > 2.5) {
+    // A shape: vUv runs 0 … 1 from the top-left corner; the edge is smoothed over one pixel.
+    vec2 p = vUv * 2.0 - 1.0;
+    float inside = vParams.x < 3.5 ? 1.0 - length(p) : min((1.0 - p.y) * 0.5 - abs(p.x), p.y + 1.0);
+    float coverage = clamp(inside / max(fwidth(inside), 1e-5) + 0.5, 0.0, 1.0);
+    vec4 colour = texture(uSprite, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
+    if (coverage * colour.a <= 0.0) discard;
+    fragColor = vec4(colour.rgb, colour.a * coverage);
     return;
   }
   // Distance to the glyph edge in screen pixels, positive inside.

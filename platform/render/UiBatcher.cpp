@@ -45,6 +45,34 @@ void UiBatcher::addQuad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1
   batches_.back().vertexCount += 6;
 }
 
+void UiBatcher::addTurnedQuad(const UiElement& element, glm::vec2 p0, glm::vec2 p1,
+                              const UiImage& image, float u1) {
+  // A shape reads where it is inside the rectangle from its texture coordinates: 0 … 1 from the
+  // top-left corner. It shows the whole sprite.
+  const bool shaped = image.shape != UiShape::Rectangle;
+  const float mode = image.shape == UiShape::Ellipse ? 3.0f : shaped ? 4.0f : 0.0f;
+  const glm::vec2 uv0 = shaped ? glm::vec2(0.0f) : glm::vec2(image.uvRect.x, image.uvRect.w);
+  const glm::vec2 uv1 = shaped ? glm::vec2(1.0f) : glm::vec2(u1, image.uvRect.y);
+  const glm::vec2 centre = element.rect.position + element.rect.size * 0.5f;
+  const float a = glm::radians(element.rotationDegrees);
+  const float c = std::cos(a);
+  const float s = std::sin(a);
+  // Counter-clockwise on a screen whose y grows downwards.
+  const auto turned = [&](glm::vec2 p) {
+    const glm::vec2 d = p - centre;
+    return centre + glm::vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
+  };
+  const glm::u8vec4 color = toBytes(image.color);
+  const glm::vec3 params(mode, 0.0f, 0.0f);
+  const UiVertex topLeft{turned(p0), uv0, color, glm::u8vec4(0), params};
+  const UiVertex topRight{turned({p1.x, p0.y}), {uv1.x, uv0.y}, color, glm::u8vec4(0), params};
+  const UiVertex bottomRight{turned(p1), uv1, color, glm::u8vec4(0), params};
+  const UiVertex bottomLeft{turned({p0.x, p1.y}), {uv0.x, uv1.y}, color, glm::u8vec4(0), params};
+  vertices_.insert(vertices_.end(),
+                   {topLeft, topRight, bottomRight, topLeft, bottomRight, bottomLeft});
+  batches_.back().vertexCount += 6;
+}
+
 void UiBatcher::addText(const UiElement& element, const UiText& text, const FontAtlas& atlas,
                         float mode) {
   const glm::vec2 size = element.rect.size;
@@ -90,8 +118,12 @@ void UiBatcher::build(const std::vector<UiElement>& elements, const FontAtlas* r
         const glm::vec2 p1 = p0 + element.rect.size * glm::vec2(fill, 1.0f);
         // The top edge of the rectangle shows v1: textures have v = 0 at their bottom row.
         const float u1 = image.uvRect.x + (image.uvRect.z - image.uvRect.x) * fill;
-        addQuad(p0, p1, {image.uvRect.x, image.uvRect.w}, {u1, image.uvRect.y},
-                toBytes(image.color), glm::u8vec4(0), glm::vec3(0.0f));
+        if (image.shape == UiShape::Rectangle && element.rotationDegrees == 0.0f) {
+          addQuad(p0, p1, {image.uvRect.x, image.uvRect.w}, {u1, image.uvRect.y},
+                  toBytes(image.color), glm::u8vec4(0), glm::vec3(0.0f));
+        } else {
+          addTurnedQuad(element, p0, p1, image, u1);
+        }
       }
     }
     if (element.text && !element.text->text.empty()) {

@@ -20,7 +20,8 @@ struct UiVertex {
   glm::vec2 uv{0.0f};
   glm::u8vec4 color{0};
   glm::u8vec4 outlineColor{0};
-  glm::vec3 params{0.0f};  ///< mode (0 image, 1 text, 2 bold text), pixels per unit, outline px
+  /// mode (0 image, 1 text, 2 bold text, 3 ellipse, 4 triangle), pixels per unit, outline px
+  glm::vec3 params{0.0f};
 };
 
 /// A run of UI triangles drawn with one sprite and one clip rectangle.
@@ -49,6 +50,9 @@ class UiBatcher {
  private:
   void addQuad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::u8vec4 color,
                glm::u8vec4 outline, glm::vec3 params);
+  // An image quad turned about its centre, or cut to a shape.
+  void addTurnedQuad(const UiElement& element, glm::vec2 p0, glm::vec2 p1, const UiImage& image,
+                     float u1);
   void addText(const UiElement& element, const UiText& text, const FontAtlas& atlas, float mode);
   // Starts a new batch unless the current one already matches; text matches any sprite.
   void useBatch(std::optional<std::uint32_t> textureSlot, const std::optional<UiRect>& clip);

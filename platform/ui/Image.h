@@ -13,6 +13,12 @@ namespace platform::ui {
 enum class ImageType { Simple, Filled };
 /// Direction a filled image grows in.
 enum class FillMethod { Horizontal, Vertical };
+/// Outline of an image inside its rectangle, drawn with smooth edges at any size.
+enum class ImageShape {
+  Rectangle,
+  Ellipse,   ///< the ellipse touching the rectangle's sides (a disc in a square)
+  Triangle,  ///< base along the top edge, tip at the middle of the bottom edge
+};
 
 /// A picture or colour rectangle.
 class Image : public Graphic {
@@ -25,6 +31,8 @@ class Image : public Graphic {
   int fillOrigin = 0;
   /// Keep the sprite's aspect ratio inside the rectangle.
   bool preserveAspect = false;
+  /// Rectangle, or a disc or triangle cut out of it (icons, knobs, arrows).
+  ImageShape shape = ImageShape::Rectangle;
 
   /// Shown fraction of a filled image, 0 to 1.
   float fillAmount() const { return fillAmount_; }
@@ -40,6 +48,7 @@ class Image : public Graphic {
     v("fillOrigin", fillOrigin);
     v("fillAmount", fillAmount_);
     v("preserveAspect", preserveAspect);
+    v("shape", shape);
   }
 
  private:
@@ -53,6 +62,10 @@ struct EnumNames<ImageType> {
 template <>
 struct EnumNames<FillMethod> {
   static constexpr std::array names = {"Horizontal", "Vertical"};
+};
+template <>
+struct EnumNames<ImageShape> {
+  static constexpr std::array names = {"Rectangle", "Ellipse", "Triangle"};
 };
 
 }  // namespace platform::ui

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace platform::ui {
 
@@ -87,6 +89,13 @@ void Slider::updateVisuals() {
     const float at = reversed(direction) ? 1.0f - t : t;
     handle->anchorMin[axis] = at;
     handle->anchorMax[axis] = at;
+  }
+  if (Text* label = valueText.get()) {
+    const int decimals = std::clamp(valueTextDecimals, 0, 6);
+    char digits[48];
+    std::snprintf(digits, sizeof digits, "%.*f", decimals,
+                  static_cast<double>(value_ * valueTextScale));
+    label->text = digits + valueTextSuffix;
   }
 }
 

@@ -3,6 +3,7 @@
 // rectangle's anchors and the handle's anchors follow the value.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Binding.h"
@@ -11,6 +12,7 @@
 namespace platform::ui {
 
 class RectTransform;
+class Text;
 
 /// Which way the value grows.
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
@@ -29,6 +31,12 @@ class Slider : public Selectable, public DragHandler {
   Ref<RectTransform> fillRect;
   /// Placed at the value.
   Ref<RectTransform> handleRect;
+  /// Shows the value, kept up to date: value × valueTextScale with valueTextDecimals decimals,
+  /// then valueTextSuffix ("80%" for a volume of 0.8 with scale 100 and suffix "%").
+  Ref<Text> valueText;
+  float valueTextScale = 1.0f;
+  int valueTextDecimals = 0;
+  std::string valueTextSuffix;
   /// Calls made when the value changes, given the new value when they take a float.
   std::vector<OperationBinding> onValueChanged;
 
@@ -54,6 +62,10 @@ class Slider : public Selectable, public DragHandler {
     v("value", value_);
     v("fillRect", fillRect);
     v("handleRect", handleRect);
+    v("valueText", valueText);
+    v("valueTextScale", valueTextScale);
+    v("valueTextDecimals", valueTextDecimals);
+    v("valueTextSuffix", valueTextSuffix);
     v("onValueChanged", onValueChanged);
   }
 

@@ -59,6 +59,7 @@ void walk(const GameObject& object, WalkState state, std::vector<UiDrawItem>& ou
       UiDrawItem item;
       item.graphic = graphic;
       item.screenRect = graphic->screenRect();
+      item.rotationDegrees = graphic->transform().eulerAngles().z;
       item.color = graphic->color * tintOf(*graphic);
       item.color.a *= state.alpha;
       item.sortingOrder = state.sortingOrder;

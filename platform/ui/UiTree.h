@@ -25,6 +25,9 @@ struct UiDrawItem {
   Graphic* graphic = nullptr;
   /// Screen pixels, origin bottom-left.
   Rect screenRect;
+  /// Turn of the graphic about its rectangle's centre, degrees counter-clockwise on screen (the
+  /// z rotation of its transform and the transforms above).
+  float rotationDegrees = 0.0f;
   /// The graphic's colour × its control's state tint × the alpha of the canvas groups above.
   Color color{1.0f};
   int sortingOrder = 0;

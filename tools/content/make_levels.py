@@ -18,7 +18,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 SCENES = HERE.parent.parent / "assets" / "scenes"
 
 
-def ground(color, amplitude, seed):
+def ground(color, amplitude, seed, pattern):
     return {
         "name": "Ground",
         "tag": "Battle ground",
@@ -27,7 +27,7 @@ def ground(color, amplitude, seed):
              "reliefScale": 30, "seed": seed, "flatRadius": 0},
             {"type": "TerrainCollider"},
             {"type": "MeshRenderer", "mesh": "terrain", "castShadows": False,
-             "materials": [{"shader": "Standard", "color": color}]},
+             "materials": [{"shader": "Standard", "color": color, "pattern": pattern}]},
         ],
     }
 
@@ -197,9 +197,9 @@ def look(ambient, sky_top, sky_horizon, fog_start=80, fog_end=400):
                                             "fogStart": fog_start, "fogEnd": fog_end}]}
 
 
-def world(color, amplitude, seed, sun_rotation, sun_color, sky, props):
+def world(color, amplitude, seed, pattern, sun_rotation, sun_color, sky, props):
     return [
-        ground(color, amplitude, seed),
+        ground(color, amplitude, seed, pattern),
         {"name": "Walk Area", "components": [{"type": "WalkArea", "center": [0, 0, -2], "area": [80, 40, 60]}]},
         {"name": "Sun", "rotation": sun_rotation, "components": [{"type": "Light", "color": sun_color}]},
         sky,
@@ -210,21 +210,21 @@ def world(color, amplitude, seed, sun_rotation, sun_color, sky, props):
 
 
 WORLDS = {
-    "Desert": world([0.82, 0.72, 0.48, 1], 0.6, 7, [50, -30, 0], [1.0, 0.95, 0.82, 1],
+    "Desert": world([0.82, 0.72, 0.48, 1], 0.6, 7, "sand", [50, -30, 0], [1.0, 0.95, 0.82, 1],
                     look([0.55, 0.5, 0.45, 1], [0.3, 0.55, 0.9, 1], [0.95, 0.88, 0.72, 1]),
                     rocks(18, 3, [0.72, 0.55, 0.38, 1]) + cacti(14, 5)),
-    "Forest": world([0.3, 0.48, 0.22, 1], 0.9, 11, [55, 20, 0], [0.98, 1.0, 0.9, 1],
+    "Forest": world([0.3, 0.48, 0.22, 1], 0.9, 11, "grass", [55, 20, 0], [0.98, 1.0, 0.9, 1],
                     look([0.42, 0.48, 0.42, 1], [0.35, 0.58, 0.82, 1], [0.75, 0.85, 0.8, 1], 60, 300),
                     trees(40, 9, [0.16, 0.4, 0.15, 1]) + rocks(8, 13, [0.5, 0.5, 0.48, 1])),
-    "Outside": world([0.45, 0.56, 0.3, 1], 0.8, 19, [35, -60, 0], [1.0, 0.86, 0.7, 1],
+    "Outside": world([0.45, 0.56, 0.3, 1], 0.8, 19, "meadow", [35, -60, 0], [1.0, 0.86, 0.7, 1],
                      look([0.5, 0.46, 0.44, 1], [0.42, 0.5, 0.75, 1], [0.95, 0.8, 0.65, 1], 70, 350),
                      trees(14, 21, [0.3, 0.45, 0.18, 1]) + rocks(12, 23, [0.55, 0.53, 0.5, 1])
                      + [prop("Far Wall", "cube", [0, 3, 48], [70, 6, 3], [0.58, 0.56, 0.52, 1])]),
-    "Castle": world([0.48, 0.46, 0.4, 1], 0.4, 29, [60, 30, 0], [0.9, 0.92, 1.0, 1],
+    "Castle": world([0.48, 0.46, 0.4, 1], 0.4, 29, "flagstones", [60, 30, 0], [0.9, 0.92, 1.0, 1],
                     look([0.42, 0.42, 0.48, 1], [0.3, 0.38, 0.55, 1], [0.7, 0.72, 0.78, 1], 70, 320),
                     castle_walls() + rocks(6, 31, [0.45, 0.44, 0.42, 1])),
     # The Halloween event: night at a castle of its own, moonlight, lanterns and graves.
-    "CastleHallowen": world([0.2, 0.22, 0.19, 1], 0.5, 37, [30, 160, 0], [0.55, 0.62, 0.95, 1],
+    "CastleHallowen": world([0.2, 0.22, 0.19, 1], 0.5, 37, "flagstones", [30, 160, 0], [0.55, 0.62, 0.95, 1],
                             look([0.24, 0.22, 0.38, 1], [0.02, 0.02, 0.08, 1], [0.22, 0.12, 0.3, 1], 60, 260),
                             night_castle() + [glow("Moon", "sphere", [-60, 90, 170], [26, 26, 26],
                                                    [0.96, 0.94, 0.82, 1])]

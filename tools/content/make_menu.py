@@ -201,10 +201,10 @@ def prefabs():
     write("ui/menu/ShopTroopButton.prefab.json", clicking_prefab(obj("ShopTroopButton", [
         rect((0, 1), pivot=(0, 1), size=(100, 108)), image([1, 1, 1, 1]),
         {"type": "Button"}, {"type": "TroopSelector"}], [
-        obj("LevelBadge", [rect((0, 1), (1, 1), (0.5, 1), size=(0, 24)), image([0, 0, 0, 0.5], False)],
-            [obj("Level", [stretch(), text("L.0", 17)])]),
-        obj("CostBadge", [rect((0, 0), (1, 0), (0.5, 0), size=(0, 24)), image([0, 0, 0, 0.5], False)],
-            [obj("Cost", [stretch(), text("$0", 17, GOLD)])]),
+        obj("LevelBadge", [rect((0, 1), (1, 1), (0.5, 1), size=(0, 20)), image([0, 0, 0, 0.5], False)],
+            [obj("Level", [stretch(), text("L.0", 16)])]),
+        obj("CostBadge", [rect((0, 0), (1, 0), (0.5, 0), size=(0, 20)), image([0, 0, 0, 0.5], False)],
+            [obj("Cost", [stretch(), text("$0", 16, GOLD)])]),
         obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.6], False, enabled=False)],
             padlock((33, -4), 0.5), active=False),
     ])))
@@ -216,7 +216,10 @@ def background():
     sky = [0.2, 0.3, 0.45, 1]
     hill = [0.18, 0.24, 0.2, 1]
     stone = [0.13, 0.14, 0.18, 1]
-    parts = [obj("Moon", [rect(pos=(-430, 200), size=(70, 70)), image([0.95, 0.9, 0.75, 0.8], False)])]
+    parts = [obj("Moon glow", [rect(pos=(-430, 200), size=(120, 120)),
+                               image([0.95, 0.9, 0.75, 0.12], False, shape="Ellipse")]),
+             obj("Moon", [rect(pos=(-430, 200), size=(70, 70)),
+                          image([0.95, 0.9, 0.75, 0.9], False, shape="Ellipse")])]
     # Stepped mountains behind the castle.
     for name, x, width, steps, color in [("Mountain A", -380, 560, 6, hill),
                                          ("Mountain B", 360, 660, 7, [0.15, 0.2, 0.17, 1])]:
@@ -343,12 +346,14 @@ def credits():
 def header():
     return obj("Header", [stretch()], [
         obj("Gems", [rect((1, 1), pivot=(1, 1), pos=(-20, -20), size=(200, 52)), image([0, 0, 0, 0.55], False)], [
-            obj("Gem", [rect((0, 0.5), pos=(30, 0), size=(24, 24)), image([0.35, 0.85, 1, 1], False)],
+            # A cut gem: a square turned 45 degrees with a lighter table facet on top.
+            obj("Gem", [rect((0, 0.5), pos=(30, 0), size=(24, 24)), image([0.2, 0.62, 0.9, 1], False)],
+                [obj("Facet", [rect(size=(13, 13)), image([0.62, 0.92, 1, 1], False)])],
                 rotation=[0, 0, 45]),
             obj("Count", [rect((0, 0), (1, 1), pos=(20, 0), size=(-40, 0)), text("0", 28, WHITE, "MiddleCenter", "Bold")]),
         ]),
         button("Reward", "Watch ad: +300 gems", (-120, -100), (200, 44),
-               [call("Menu", "Menu.whatchRewarded")], [0.2, 0.5, 0.7, 1], 16, anchor=(1, 1),
+               [call("Menu", "Menu.whatchRewarded")], [0.12, 0.36, 0.56, 1], 16, anchor=(1, 1),
                active=False),
     ])
 

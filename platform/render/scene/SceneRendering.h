@@ -52,12 +52,15 @@ struct MaterialSlot {
   std::string shader = "Standard";  ///< "Standard" (lit) or "Unlit/UnlitAlphaWithFade"
   Color color{1.0f};
   std::string texture;  ///< optional texture resource name
+  /// Ground look worked into the colour: "", "sand", "grass", "meadow" or "flagstones".
+  std::string pattern;
 
   template <class V>
   void visit(V& v) {
     v("shader", shader);
     v("color", color);
     v("texture", texture);
+    v("pattern", pattern);
   }
 };
 

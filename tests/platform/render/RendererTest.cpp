@@ -195,6 +195,42 @@ TEST_F(RendererTest, WorldBarFacesTheCameraAndFillsFromTheLeft) {
   EXPECT_LT(luminance(outside), 1.0f);
 }
 
+TEST_F(RendererTest, AGroundPatternVariesTheColourAcrossAPlainGround) {
+  // A large flat grey square seen from above: plain it is one shade, each pattern breaks it up
+  // into ripples, patches or stones without turning it into another colour.
+  // Mean brightness step between samples 3 pixels apart: the light changes smoothly across the
+  // square, a pattern changes from one ripple, tuft or joint to the next.
+  const auto roughness = [&](SurfacePattern pattern) {
+    RenderFrame frame = plainFrame();
+    frame.camera.position = {0, 40, 0};
+    frame.camera.rotation = lookAlong({0, -1, 0.001f});
+    MeshDraw ground = draw(renderer->primitive(Primitive::Plane),
+                           placed({0, 0, 0}, glm::vec3(8.0f)), {0.6f, 0.6f, 0.6f, 1.0f});
+    ground.material.pattern = pattern;
+    frame.meshes.push_back(ground);
+    const Image image = render(frame);
+    float steps = 0.0f;
+    float sum = 0.0f;
+    int n = 0;
+    for (int y = 60; y < kSize.y - 60; y += 3)
+      for (int x = 200; x < kSize.x - 200; x += 3) {
+        const float l = luminance(rgbAt(image, {x, y}));
+        steps += std::abs(l - luminance(rgbAt(image, {x + 3, y}))) +
+                 std::abs(l - luminance(rgbAt(image, {x, y + 3})));
+        sum += l;
+        ++n;
+      }
+    return std::pair(steps / static_cast<float>(2 * n), sum / static_cast<float>(n));
+  };
+  const auto [plainSteps, plainMean] = roughness(SurfacePattern::None);
+  for (const SurfacePattern pattern : {SurfacePattern::SandRipples, SurfacePattern::Grass,
+                                       SurfacePattern::Meadow, SurfacePattern::Flagstones}) {
+    const auto [steps, mean] = roughness(pattern);
+    EXPECT_GT(steps, 10.0f * plainSteps + 1.0f) << "pattern " << static_cast<int>(pattern);
+    EXPECT_NEAR(mean, plainMean, 0.25f * plainMean) << "pattern " << static_cast<int>(pattern);
+  }
+}
+
 TEST_F(RendererTest, AFarWorldBarKeepsAReadableHeightOnScreen) {
   // A health bar 0.15 units tall shrinks with distance until it is 6 pixels of a 720-pixel screen
   // (here 3 of 360); from there on it keeps that height, its fill framed in a dark line.
@@ -268,6 +304,53 @@ TEST_F(RendererTest, UiRectCoversExactlyItsPixels) {
   const auto [low, high] = brightBox(image, 1, 128);
   EXPECT_EQ(low, glm::ivec2(10, 20));
   EXPECT_EQ(high, glm::ivec2(39, 59));
+}
+
+TEST_F(RendererTest, UiShapesAndTurnsCoverTheirOwnPixels) {
+  // Each element alone on black: pixels (relative to the rectangle's top-left corner) that must be
+  // green, and pixels inside the rectangle that must stay black.
+  struct Case {
+    const char* what;
+    UiShape shape;
+    glm::vec2 size;
+    float degrees;
+    std::vector<glm::ivec2> lit;
+    std::vector<glm::ivec2> dark;
+  };
+  const std::vector<Case> cases = {
+      {"disc", UiShape::Ellipse, {100, 100}, 0, {{50, 50}, {50, 3}, {3, 50}}, {{4, 4}, {96, 96}}},
+      {"arrow pointing down",
+       UiShape::Triangle,
+       {100, 60},
+       0,
+       {{50, 2}, {5, 2}, {50, 55}},
+       {{5, 55}, {95, 55}}},
+      {"arrow turned to point up",
+       UiShape::Triangle,
+       {100, 60},
+       180,
+       {{50, 57}, {50, 5}},
+       {{5, 5}, {95, 5}}},
+      {"bar turned upright",
+       UiShape::Rectangle,
+       {120, 10},
+       90,
+       {{60, -50}, {60, 50}},
+       {{5, 5}, {110, 5}}},
+  };
+  for (const Case& c : cases) {
+    RenderFrame frame = plainFrame();
+    const glm::vec2 at{200, 130};
+    UiElement e = rect(at, c.size, {0, 1, 0, 1});
+    e.image->shape = c.shape;
+    e.rotationDegrees = c.degrees;
+    frame.ui.push_back(e);
+    const Image image = render(frame);
+    for (const glm::ivec2 p : c.lit)
+      EXPECT_GT(image.pixel(200 + p.x, 130 + p.y).g, 200) << c.what << " at " << p.x << ", " << p.y;
+    for (const glm::ivec2 p : c.dark)
+      EXPECT_LT(image.pixel(200 + p.x, 130 + p.y).g, 30) << c.what << " at " << p.x << ", " << p.y;
+  }
 }
 
 TEST_F(RendererTest, UiFillAndSpriteUvsPickTheirPart) {

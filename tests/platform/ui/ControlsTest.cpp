@@ -64,6 +64,28 @@ TEST_F(ControlsTest, SliderFollowsThePointerWithinItsRange) {
   EXPECT_FLOAT_EQ(slider.value(), 0.0f);
 }
 
+TEST_F(ControlsTest, SliderShowsItsValueInItsText) {
+  GameObject& object = makeRect("Volume", *canvas, {100, 100}, {200, 20});
+  object.addComponent<Image>();
+  auto& slider = object.addComponent<Slider>();
+  auto& label = makeRect("Value", *canvas, {320, 100}, {60, 20}).addComponent<Text>();
+  slider.valueText.reset(&label);
+  slider.valueTextScale = 100;
+  slider.valueTextSuffix = "%";
+  // Set as a fraction, as a value, or without telling the listeners: the text follows each time.
+  slider.setNormalizedValue(0.25f);
+  EXPECT_EQ(label.text, "25%");
+  slider.setValue(0.8f);
+  EXPECT_EQ(label.text, "80%");
+  slider.setValueWithoutNotify(2.0f);
+  EXPECT_EQ(label.text, "100%") << "clamped to the range first";
+  slider.valueTextScale = 1;
+  slider.valueTextDecimals = 1;
+  slider.valueTextSuffix.clear();
+  slider.setValue(0.26f);
+  EXPECT_EQ(label.text, "0.3") << "one decimal";
+}
+
 TEST_F(ControlsTest, InputFieldEditsWhileFocusedAndReportsTheEndOfTheEdit) {
   struct Case {
     ContentType type;

@@ -95,3 +95,17 @@ TEST_F(UiTreeTest, LayoutRunsParentsBeforeChildrenEvenWhenTheChildGroupWokeFirst
   EXPECT_FLOAT_EQ(column.getComponent<RectTransform>()->rect().size().x, 400.0f);
   EXPECT_FLOAT_EQ(cell.getComponent<RectTransform>()->rect().size().x, 400.0f);
 }
+
+TEST_F(UiTreeTest, AGraphicIsTurnedByItsOwnAndItsParentsZRotations) {
+  GameObject& root = makeCanvas("Root");
+  GameObject& frame = makeRect("Frame", root, {0.0f, 0.0f}, {40.0f, 40.0f});
+  frame.transform().localRotation = quatFromEuler({0.0f, 0.0f, 30.0f});
+  image("Gem", frame).gameObject().transform().localRotation = quatFromEuler({0.0f, 0.0f, 15.0f});
+  image("Plain", root);
+  std::vector<float> turns;
+  for (const UiDrawItem& item : collectUiDrawList(*scene))
+    turns.push_back(item.rotationDegrees);
+  ASSERT_EQ(turns.size(), 2u);
+  EXPECT_NEAR(turns[0], 45.0f, 1e-3f);
+  EXPECT_NEAR(turns[1], 0.0f, 1e-3f);
+}
