@@ -4,6 +4,9 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <iterator>
+#include <memory>
+#include <string>
 
 namespace server {
 
@@ -22,6 +25,25 @@ const char* codeForStatus(int status) {
     default:
       return status >= 500 ? "internal" : "bad_request";
   }
+}
+
+// What is wrong with a request's Content-Length before its body is read: 400 for a value that is
+// not a plain decimal count or differs between two headers, 413 for one over the body limit; 0
+// when it is fine or absent. The HTTP layer would otherwise try to skip an oversized body byte by
+// byte, and for an absurd length (2^64, "-1") wait for the read timeout before answering.
+int contentLengthFault(const httplib::Request& req) {
+  auto [first, last] = req.headers.equal_range("Content-Length");
+  if (first == last) return 0;
+  const std::string& value = first->second;
+  for (auto other = std::next(first); other != last; ++other) {
+    if (other->second != value) return 400;
+  }
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return 400;
+  // Leading zeros do not change the count; more digits than the limit has cannot fit under it.
+  std::size_t digits = value.find_first_not_of('0');
+  if (digits == std::string::npos) return 0;
+  if (value.size() - digits > std::to_string(kMaxBodyBytes).size()) return 413;
+  return std::stoull(value.substr(digits)) > kMaxBodyBytes ? 413 : 0;
 }
 
 }  // namespace
@@ -44,6 +66,25 @@ HttpServer::HttpServer(Api& api, const HttpSettings& settings) : api_(api), sett
   server_->set_tcp_nodelay(true);
   server_->set_read_timeout(10, 0);
   server_->set_write_timeout(10, 0);
+
+  server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    int fault = contentLengthFault(req);
+    if (fault == 0) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = fault;
+    auto body = std::make_shared<std::string>(errorBody(
+        codeForStatus(fault), fault == 413 ? "the request body is over 64 KiB"
+                                           : "the Content-Length header is not a byte count"));
+    res.set_header("Connection", "close");
+    // The body was not read, so the connection cannot carry another request: the answer is
+    // written whole, and the provider's false then makes the HTTP layer close the connection
+    // instead of reading the unread body as the next request.
+    res.set_content_provider(body->size(), "application/json",
+                             [body](std::size_t, std::size_t, httplib::DataSink& sink) {
+                               sink.write(body->data(), body->size());
+                               return false;
+                             });
+    return httplib::Server::HandlerResponse::Handled;
+  });
 
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     auto started = std::chrono::steady_clock::now();
@@ -73,8 +114,9 @@ HttpServer::HttpServer(Api& api, const HttpSettings& settings) : api_(api), sett
   server_->Delete(any, handler);
   server_->Put(any, handler);
   // Errors the HTTP layer answers itself (bad request line, body too large) get the JSON form too.
+  // (The length check's answers, which close the connection, carry their own body.)
   server_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty())
+    if (res.body.empty() && !res.has_header("Connection"))
       res.set_content(errorBody(codeForStatus(res.status), "the request could not be handled"),
                       "application/json");
   });

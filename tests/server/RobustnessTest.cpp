@@ -68,6 +68,9 @@ TEST_P(RobustnessTest, MalformedRequestsGetAnErrorAndTheServerCarriesOn) {
     return "POST " + path + " HTTP/1.1\r\nHost: t\r\n" + headers +
            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   };
+  auto sized = [](const std::string& length) {
+    return "POST /v1/sessions HTTP/1.1\r\nHost: t\r\nContent-Length: " + length + "\r\n\r\n";
+  };
   std::string chunked =
       "POST /v1/armys HTTP/1.1\r\nHost: t\r\n" + auth + "Transfer-Encoding: chunked\r\n\r\n";
   for (int i = 0; i < 20; ++i)
@@ -82,11 +85,15 @@ TEST_P(RobustnessTest, MalformedRequestsGetAnErrorAndTheServerCarriesOn) {
   const Case cases[] = {
       {"garbage request line", "GARBAGE\r\n\r\n", 0},
       {"binary noise", std::string("\x00\xff\x01\r\n\r\n", 7), 0},
-      {"bad content length", "POST /v1/sessions HTTP/1.1\r\nHost: t\r\nContent-Length: abc\r\n\r\n",
-       0},
-      {"huge content length",
-       "POST /v1/sessions HTTP/1.1\r\nHost: t\r\nContent-Length: 99999999999999999999\r\n\r\n", 0,
-       true},
+      // A length that is no byte count, or one over the limit, is refused before any body is
+      // read; the connection stays open, so an answer that waited for the body would not come.
+      {"bad content length", sized("abc"), 400},
+      {"negative content length", sized("-1"), 400},
+      {"content length with a sign", sized("+5"), 400},
+      {"two content lengths", sized("5\r\nContent-Length: 6"), 400},
+      {"content length of 2^64", sized("18446744073709551616"), 413},
+      {"huge content length", sized("99999999999999999999"), 413},
+      {"body over 64 KiB announced", sized("65537"), 413},
       {"body over 64 KiB", post("/v1/armys", auth, std::string(70000, ' ')), 413},
       {"chunked body over 64 KiB", chunked, 413},
       {"truncated body",
@@ -127,6 +134,12 @@ TEST_P(RobustnessTest, MalformedRequestsGetAnErrorAndTheServerCarriesOn) {
     }
     ASSERT_EQ(server.call("GET", "/v1/health").status, 200) << "after " << c.what;
   }
+  // The unread body of a refused request is never taken for a request of its own: the
+  // connection closes after the one answer.
+  std::string stream =
+      server.rawUntilClosed(sized("65537") + "GET /v1/health HTTP/1.1\r\nHost: t\r\n\r\n");
+  EXPECT_EQ(statusOf(stream), 413) << stream;
+  EXPECT_EQ(stream.find("HTTP/1.1", 1), std::string::npos) << stream;
   EXPECT_EQ(server.log().find(player.token), std::string::npos) << "a token reached the log";
 }
 

@@ -187,6 +187,15 @@ Reply ServerProcess::call(const std::string& method, const std::string& path,
 }
 
 std::string ServerProcess::raw(const std::string& bytes, bool endAfterSending) const {
+  return exchange(bytes, endAfterSending, false);
+}
+
+std::string ServerProcess::rawUntilClosed(const std::string& bytes) const {
+  return exchange(bytes, false, true);
+}
+
+std::string ServerProcess::exchange(const std::string& bytes, bool endAfterSending,
+                                    bool untilClosed) const {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -212,6 +221,7 @@ std::string ServerProcess::raw(const std::string& bytes, bool endAfterSending) c
     ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) break;
     answer.append(buffer, static_cast<std::size_t>(n));
+    if (untilClosed) continue;
     auto headEnd = answer.find("\r\n\r\n");
     if (headEnd == std::string::npos) continue;
     std::size_t length = 0;

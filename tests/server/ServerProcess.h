@@ -78,6 +78,9 @@ class ServerProcess {
   /// Sends raw bytes and returns the one answer that came back (empty when the server closed
   /// the connection or 3 s passed). `endAfterSending` closes the sending side after the bytes.
   std::string raw(const std::string& bytes, bool endAfterSending = false) const;
+  /// Sends raw bytes and returns everything that came back until the server closed the
+  /// connection (or 3 s passed without a byte).
+  std::string rawUntilClosed(const std::string& bytes) const;
   /// A new anonymous account, signed in.
   Player anonymous() const;
   /// The server's log so far (for failure messages).
@@ -88,6 +91,8 @@ class ServerProcess {
   std::string base_;  // http:// or https:// (with --tls-cert) and the address
   pid_t pid_ = -1;
   std::filesystem::path logFile_;
+
+  std::string exchange(const std::string& bytes, bool endAfterSending, bool untilClosed) const;
 };
 
 }  // namespace server_test
