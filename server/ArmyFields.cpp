@@ -1,6 +1,7 @@
 #include "server/ArmyFields.h"
 
 #include <limits>
+#include <string>
 
 namespace server {
 
@@ -46,7 +47,8 @@ std::string checkArmyFields(const nlohmann::json& fields) {
       case FieldType::String:
         if (!value.is_string()) return "field \"" + name + "\" must be a string";
         if (utf8Length(value.get_ref<const std::string&>()) > kMaxStringChars)
-          return "field \"" + name + "\" is longer than 64 characters";
+          return "field \"" + name + "\" is longer than " + std::to_string(kMaxStringChars) +
+                 " characters";
         break;
       case FieldType::IntArray:
         if (!value.is_array()) return "field \"" + name + "\" must be an array of integers";

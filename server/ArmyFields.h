@@ -33,8 +33,9 @@ inline constexpr std::array<ArmyField, 13> kArmyFields = {{
     {"defPotions", FieldType::Int},
 }};
 
-/// Longest string value, in characters (Unicode code points).
-inline constexpr std::size_t kMaxStringChars = 64;
+/// Longest string value and display name, in characters (Unicode code points): room for the
+/// longest army name the game generates (81) and for an account id in "uid" (up to 128).
+inline constexpr std::size_t kMaxStringChars = 128;
 /// Longest int array: one entry per cell of the 12 x 12 army grid.
 inline constexpr std::size_t kMaxArrayEntries = 144;
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -29,20 +30,19 @@ bool fitsInt32(std::int64_t value) {
          value <= std::numeric_limits<std::int32_t>::max();
 }
 
-// Characters of UTF-8 text (every byte that does not continue a character).
-size_t characterCount(const std::string& text) {
-  size_t count = 0;
-  for (unsigned char c : text)
-    count += (c & 0xC0) != 0x80;
-  return count;
-}
-
 // The counts another player's result may set.
 bool isDefenseCount(const std::string& name) {
   return name == "DefeseWin" || name == "DefeseLost";
 }
 
 }  // namespace
+
+size_t characterCount(const std::string& text) {
+  size_t count = 0;
+  for (unsigned char c : text)
+    count += (c & 0xC0) != 0x80;
+  return count;
+}
 
 std::optional<ArmyFieldType> armyFieldType(const std::string& name) {
   for (const auto& [fieldName, type] : kFields) {
@@ -66,7 +66,8 @@ std::optional<ServiceError> checkArmyFields(const FieldMap& fields) {
         if (!std::holds_alternative<std::string>(value))
           return ServiceErrors::invalidField("field \"" + name + "\" must be a string");
         if (characterCount(std::get<std::string>(value)) > kMaxFieldString)
-          return ServiceErrors::invalidField("field \"" + name + "\" is longer than 64 characters");
+          return ServiceErrors::invalidField("field \"" + name + "\" is longer than " +
+                                             std::to_string(kMaxFieldString) + " characters");
         break;
       case ArmyFieldType::IntArray: {
         const auto* list = std::get_if<std::vector<std::int64_t>>(&value);

@@ -15,8 +15,11 @@ namespace platform {
 
 /// The one collection the online mode uses.
 inline constexpr const char* kArmyCollection = "armys";
-/// Longest string value, in characters.
-inline constexpr size_t kMaxFieldString = 64;
+/// Longest string value, in characters: room for the longest army name the game generates (81)
+/// and for an account id in "uid".
+inline constexpr size_t kMaxFieldString = 128;
+/// Longest display name, in characters: it is published as the army's "ArmyName".
+inline constexpr size_t kMaxDisplayName = kMaxFieldString;
 /// Most entries of an int array value.
 inline constexpr size_t kMaxFieldArray = 144;
 
@@ -37,6 +40,9 @@ std::optional<ServiceError> checkArmyWrite(const std::string& callerId,
                                            const std::string& documentId,
                                            const std::string& ownerId, const FieldMap& stored,
                                            const FieldMap& fields);
+
+/// Characters of UTF-8 text (every byte that does not continue a character).
+size_t characterCount(const std::string& text);
 
 /// Fields as a JSON object (ints, strings, int arrays).
 nlohmann::json fieldsToJson(const FieldMap& fields);

@@ -17,7 +17,6 @@ namespace platform {
 namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
-constexpr size_t kMaxDisplayName = 64;
 // argon2id at OWASP's lowest recommended cost (19 MiB, 2 passes): a moment per sign-in.
 constexpr unsigned long long kHashPasses = 2;
 constexpr size_t kHashMemory = 19u * 1024u * 1024u;
@@ -373,8 +372,10 @@ Task<NoResult> EmbeddedAuthService::sendPasswordResetEmail(const std::string& em
 
 Task<NoResult> EmbeddedAuthService::updateUserProfile(const std::string& displayName) {
   if (!currentUser()) return refused<NoResult>(ServiceErrors::unauthenticated());
-  if (displayName.size() > kMaxDisplayName)
-    return refused<NoResult>(ServiceErrors::badRequest("The name is longer than 64 characters."));
+  if (characterCount(displayName) > kMaxDisplayName)
+    return refused<NoResult>(ServiceErrors::badRequest(std::string("The name is longer than ") +
+                                                       std::to_string(kMaxDisplayName) +
+                                                       " characters."));
   if (!database_->setDisplayName(currentUser()->userId, displayName))
     return refused<NoResult>(unavailable());
   Task<NoResult> task;

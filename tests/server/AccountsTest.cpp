@@ -142,7 +142,7 @@ TEST_P(AccountsTest, RefusedRegistrationsAndSignIns) {
       {"/v1/accounts",
        {{"email", "a@example.com"},
         {"password", "12345678"},
-        {"displayName", std::string(65, 'n')}},
+        {"displayName", std::string(129, 'n')}},
        400,
        "bad_request"},
       {"/v1/accounts",
@@ -176,9 +176,9 @@ TEST_P(AccountsTest, DisplayNameIsReadAndSet) {
   EXPECT_EQ(set.body["displayName"], "Iron Wolves");
   EXPECT_EQ(server.call("GET", "/v1/accounts/me", std::nullopt, player.token).body["displayName"],
             "Iron Wolves");
-  // 64 characters of two bytes each fit; 65 do not.
+  // 128 characters of two bytes each fit; 129 do not.
   std::string name;
-  for (int i = 0; i < 64; ++i)
+  for (int i = 0; i < 128; ++i)
     name += "\xC3\xA9";
   EXPECT_EQ(
       server.call("PATCH", "/v1/accounts/me", json{{"displayName", name}}, player.token).status,

@@ -86,7 +86,8 @@ TEST_P(ArmysTest, FieldValuesAreChecked) {
       {{{"ArmyLevel", nullptr}}, "invalid_field"},
       {{{"ArmyLevel", true}}, "invalid_field"},
       {{{"ArmyName", 5}}, "invalid_field"},
-      {{{"ArmyName", std::string(65, 'x')}}, "invalid_field"},
+      {{{"ArmyName", std::string(129, 'x')}}, "invalid_field"},
+      {{{"uid", std::string(129, 'x')}}, "invalid_field"},
       {{{"ArmyArray", json::array({1, "2"})}}, "invalid_field"},
       {{{"ArmyArray", std::vector<int>(145, -1)}}, "invalid_field"},
       {{{"TroopsLevels", 3}}, "invalid_field"},
@@ -105,8 +106,8 @@ TEST_P(ArmysTest, FieldValuesAreChecked) {
 
   // The largest values of each kind fit.
   std::string name;
-  for (int i = 0; i < 64; ++i)
-    name += "\xE2\x9A\x94";  // 64 three-byte characters
+  for (int i = 0; i < 128; ++i)
+    name += "\xE2\x9A\x94";  // 128 three-byte characters
   json largest = {{"ArmyLevel", 2147483647},
                   {"userGems", -2147483648LL},
                   {"ArmyName", name},

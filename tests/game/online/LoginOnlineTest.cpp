@@ -56,6 +56,25 @@ TEST_F(LoginOnlineTest, AGuestGetsAGeneratedArmyNameAndTheArmiesScreen) {
   EXPECT_EQ(alert(), " ");
 }
 
+TEST_F(LoginOnlineTest, TheLongestGeneratedNameIsTakenAsDisplayNameAndArmyName) {
+  const std::string name = longestGeneratedName();
+  EXPECT_EQ(name.size(), 81u);
+  loadOnlineMenu();
+  click(kLogin + "Guest");
+  wait(0.2f);
+  ASSERT_TRUE(auth().currentUser());
+  login().updateDisplayName(name);
+  wait(0.2f);
+  EXPECT_EQ(alert(), " ") << "the name was refused";
+  EXPECT_EQ(auth().currentUser()->displayName, name);
+  const std::string id = auth().currentUser()->userId;
+  armys().document(id).setMerge({{"ArmyName", name}});
+  Task<DocumentSnapshot> read = armys().document(id).getSnapshot();
+  wait(0.2f);
+  ASSERT_TRUE(read.isCompleted() && read.result().exists);
+  EXPECT_EQ(std::get<std::string>(read.result().fields.at("ArmyName")), name);
+}
+
 TEST_F(LoginOnlineTest, RegisteringWithTheKeyboardKeepsTheTypedNameAndMasksThePassword) {
   loadOnlineMenu();
   registerWithKeyboard("Anne", "anne@example.org", "longenough");

@@ -18,6 +18,23 @@
 
 namespace online_test {
 
+/// The longest army name NameGenerator can make: the long form with a title, both suffixes, the
+/// longest entry of every table and a four-digit year (for the length limits of the stores).
+inline std::string longestGeneratedName() {
+  auto longest = [](const auto& table) {
+    std::string best;
+    for (const char* entry : table) {
+      if (std::string(entry).size() > best.size()) best = entry;
+    }
+    return best;
+  };
+  using N = game::NameGenerator;
+  return longest(N::titleNameSyllables) + longest(N::firstNameSyllables) +
+         longest(N::firstNameSuffixes) + longest(N::lastNameSyllables) +
+         longest(N::lastNameSuffixes) + longest(N::prepositionNameSylables) +
+         longest(N::landNameSyllables) + longest(N::landNameSuffixes) + "2020";
+}
+
 using namespace platform;
 namespace keys = game::StoreKeys;
 

@@ -70,6 +70,26 @@ TEST_F(RemoteOnlineMenuTest, AGuestReachesTheArmiesScreenThroughTheServer) {
       until([&] { return auth().currentUser()->displayName == game::NameGenerator::currentName; }));
 }
 
+TEST_F(RemoteOnlineMenuTest, TheServerTakesTheLongestGeneratedNameAsDisplayNameAndArmyName) {
+  const std::string name = longestGeneratedName();
+  loadOnlineMenu();
+  click(kLogin + "Guest");
+  ASSERT_TRUE(until([&] { return shown("Canvas/Armies screen"); }));
+  login().updateDisplayName(name);
+  ASSERT_TRUE(until([&] { return auth().currentUser()->displayName == name || alert() != " "; }));
+  EXPECT_EQ(alert(), " ") << "the server refused the name";
+  EXPECT_EQ(auth().currentUser()->displayName, name);
+  const std::string id = auth().currentUser()->userId;
+  armys().document(id).setMerge({{"ArmyName", name}});
+  Task<DocumentSnapshot> read;
+  ASSERT_TRUE(until([&] {
+    read = armys().document(id).getSnapshot();
+    until([&] { return read.isCompleted(); });
+    return read.result().exists;
+  }));
+  EXPECT_EQ(std::get<std::string>(read.result().fields.at("ArmyName")), name);
+}
+
 TEST_F(RemoteOnlineMenuTest, ASecondDeviceGetsLevelAndGemsBackAndARefusalShowsTheServersText) {
   // Device 1: registers, plays to level 7 with 30 gems; the menu syncs them into the document.
   auth().createUserWithEmailAndPassword("anne@example.org", "longenough");

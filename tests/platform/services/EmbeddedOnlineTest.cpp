@@ -148,6 +148,16 @@ TEST_F(EmbeddedOnlineTest, RefusedRequestsFailWithTheServiceTextAndChangeNoUser)
   EXPECT_FALSE(finished(auth().sendPasswordResetEmail("taken@example.org")).isFaulted());
   EXPECT_FALSE(finished(auth().sendPasswordResetEmail("nobody@example.org")).isFaulted())
       << "the answer does not tell which addresses have accounts";
+
+  // A display name is counted in characters: 128 of two bytes each fit, 129 do not.
+  signInAnonymously();
+  std::string name;
+  for (int i = 0; i < 128; ++i)
+    name += "\xC3\xA9";
+  EXPECT_FALSE(finished(auth().updateUserProfile(name)).isFaulted());
+  EXPECT_EQ(auth().currentUser()->displayName, name);
+  EXPECT_TRUE(finished(auth().updateUserProfile(name + "e")).isFaulted());
+  EXPECT_EQ(auth().currentUser()->displayName, name);
 }
 
 TEST_F(EmbeddedOnlineTest, TheSessionOutlivesARestartInAFileOnlyThePlayerReadsUntilSignOut) {
@@ -237,7 +247,7 @@ TEST_F(EmbeddedOnlineTest, FieldsAreCheckedAndReadsNeedASignedInPlayer) {
   const FieldMap refused[] = {
       {{"Unknown", intField(1)}},
       {{"ArmyLevel", std::string("25")}},
-      {{"ArmyName", std::string(65, 'a')}},
+      {{"ArmyName", std::string(129, 'a')}},
       {{"ArmyArray", intArrayField(std::vector<int>(145, -1))}},
       {{"userGems", intField(std::int64_t{1} << 31)}},
   };
