@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "app/Registration.h"
 #include "game/battle/BattleDemo.h"
 #include "game/battle/BattleStage.h"
 #include "game/camera/TouchLayout.h"

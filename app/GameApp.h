@@ -71,7 +71,4 @@ class GameApp {
   int framesRun_ = 0;
 };
 
-/// Registers every component type of the engine and the game.
-void registerAllComponents();
-
 }  // namespace app

@@ -1,6 +1,6 @@
 // Every module's registration entry point, called once at start-up.
 
-#include "app/GameApp.h"
+#include "app/Registration.h"
 #include "game/battle/Unit.h"
 #include "game/camera/CameraComponents.h"
 #include "game/content/TroopPictures.h"

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include "platform/assets/Resources.h"
+#include "platform/fx/AudioSource.h"
 
 namespace fuzz {
 
 void setUp() {
   spdlog::set_level(spdlog::level::off);
   platform::Resources::instance().setRoot(platform::Resources::defaultRoot());
+  platform::Audio::configure(false);  // no sound device
 }
 
 std::filesystem::path scratchFile(const std::string& fileName, std::string_view content) {

@@ -11,7 +11,7 @@
 namespace fuzz {
 
 /// Silences the log (a refused input logs an error on every run) and points Resources at the
-/// game's assets, so that names in the input resolve as in the game.
+/// game's assets, so that names in the input resolve as in the game. Audio stays off.
 void setUp();
 
 /// The input as text.

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "app/Registration.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/Registration.h"
 #include "game/data/LevelData.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimatorController.h"
@@ -44,7 +44,7 @@ void load(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
-  fuzz::registerGameComponents();
+  app::registerAllComponents();
   return 0;
 }
 
