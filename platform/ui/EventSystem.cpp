@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Selectable.h"
 
@@ -47,14 +48,25 @@ std::vector<GameObject*> chainOf(GameObject* hit) {
 
 }  // namespace
 
-EventSystem::EventSystem(Scene& scene) : scene_(scene) {}
+EventSystem::EventSystem(Scene& scene) : scene_(scene), closedFrame_(Time::frameCount) {}
 
 const Input& EventSystem::input() const {
   return input_ ? *input_ : Input::instance();
 }
 
 GameObject* EventSystem::raycast(Vec2 screen) const {
-  return raycastUi(collectUiDrawList(scene_), screen);
+  // Between frames nothing tells when the UI changes: each query looks at the scene as it is.
+  if (Time::frameCount == closedFrame_) {
+    ++pointerDrawListBuilds_;
+    return raycastUi(collectUiDrawList(scene_), screen);
+  }
+  if (!pointerDrawListFresh_ || pointerDrawListFrame_ != Time::frameCount) {
+    pointerDrawList_ = collectUiDrawList(scene_);
+    pointerDrawListFresh_ = true;
+    pointerDrawListFrame_ = Time::frameCount;
+    ++pointerDrawListBuilds_;
+  }
+  return raycastUi(pointerDrawList_, screen);
 }
 
 bool EventSystem::isPointerOverUI() const {
@@ -76,13 +88,13 @@ void EventSystem::setSelected(GameObject* object) {
     s->onSelect();
 }
 
-GameObject* EventSystem::pointerHit(Vec2 screen) {
-  if (!pointerDrawListFresh_) {
-    pointerDrawList_ = collectUiDrawList(scene_);
-    pointerDrawListFresh_ = true;
-    ++pointerDrawListBuilds_;
-  }
-  return raycastUi(pointerDrawList_, screen);
+void EventSystem::endOfFrame() {
+  pointerDrawListFresh_ = false;
+  closedFrame_ = Time::frameCount;
+}
+
+void EventSystem::componentDestroyed(Component&) {
+  pointerDrawListFresh_ = false;
 }
 
 void EventSystem::afterUpdate(float) {
@@ -157,7 +169,7 @@ void EventSystem::process(const PointerFrame& frame) {
   event.delta = frame.position - state.position;
   event.scrollDelta = frame.scroll;
   event.pressPosition = state.pressPosition;
-  GameObject* hit = pointerHit(frame.position);
+  GameObject* hit = raycast(frame.position);
   event.hovered = hit;
   // A press or release may show, hide or move UI for the pointers after this one.
   if (frame.pressed || frame.released) pointerDrawListFresh_ = false;

@@ -5,6 +5,7 @@
 // under it. Touches are handled when there are any, the mouse otherwise (when one is present).
 // A press selects the control it lands on (or nothing), which ends an input field's edit.
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -29,12 +30,16 @@ class EventSystem : public SceneSystem {
   /// Before timers and sequences, so handlers see the same frame's state as update did.
   int order() const override { return -100; }
   void afterUpdate(float deltaTime) override;
+  void endOfFrame() override;
+  void componentDestroyed(Component& component) override;
 
   /// The mouse pointer is over a UI raycast target now.
   bool isPointerOverUI() const;
   /// The finger with this id is on a UI raycast target now (false when there is no such touch).
   bool isPointerOverUI(int fingerId) const;
-  /// Topmost UI raycast target at a screen point, or nullptr.
+  /// Topmost UI raycast target at a screen point, or nullptr. Calls during a frame share one draw
+  /// list: the behaviours' updates one, the pointer pass and what follows it another. Between
+  /// frames each call looks at the UI as it is.
   GameObject* raycast(Vec2 screen) const;
 
   /// The selected object (the last control pressed), or nullptr.
@@ -44,8 +49,10 @@ class EventSystem : public SceneSystem {
 
   /// Input read each frame; Input::instance() unless set.
   void setInput(const Input* input) { input_ = input; }
-  /// Times the pointer pass built the UI draw list for its hit tests (once a frame, again only
-  /// after a press or release may have changed the UI), so pointers cost no rebuild each.
+  /// Times the UI draw list for hit tests was built: at the first query of a frame's updates,
+  /// once for the pointer pass, again only after a press or release may have changed the UI or
+  /// a component was freed, and for each query between frames. Pointers and queries during a
+  /// frame cost no rebuild each.
   int pointerDrawListBuilds() const { return pointerDrawListBuilds_; }
 
  private:
@@ -70,18 +77,20 @@ class EventSystem : public SceneSystem {
 
   const Input& input() const;
   void process(const PointerFrame& frame);
-  GameObject* pointerHit(Vec2 screen);
   void updateHover(PointerState& state, GameObject* hit, PointerEvent& event);
 
   Scene& scene_;
   const Input* input_ = nullptr;
   std::map<int, PointerState> pointers_;
   Ref<GameObject> selected_;
-  // The draw list the pointers of this frame hit-test against; stale once a press or release
-  // went to a handler.
-  std::vector<UiDrawItem> pointerDrawList_;
-  bool pointerDrawListFresh_ = false;
-  int pointerDrawListBuilds_ = 0;
+  // The draw list pointers and queries hit-test against; stale after the frame's layout, a press
+  // or release that went to a handler, a freed component (it may be one of the graphics) and at
+  // the end of the frame.
+  mutable std::vector<UiDrawItem> pointerDrawList_;
+  mutable bool pointerDrawListFresh_ = false;
+  mutable std::uint64_t pointerDrawListFrame_ = 0;
+  mutable int pointerDrawListBuilds_ = 0;
+  std::uint64_t closedFrame_;  // the frame whose end has passed: queries now are between frames
 };
 
 }  // namespace platform::ui

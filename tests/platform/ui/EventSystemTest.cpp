@@ -191,3 +191,45 @@ TEST_F(EventSystemTest, ManyFingersShareOneHitTestListPerFrameAndEachPressStillL
   feed.frames();
   EXPECT_EQ(recorder->hits, 10);
 }
+
+namespace {
+
+// Asks whether the pointer is over the UI several times in its update, as placement checks do.
+class OverUiAsker : public Behaviour {
+ public:
+  int asks = 20;
+  bool over = false;
+  void update() override {
+    auto& events = gameObject().scene().system<EventSystem>();
+    for (int i = 0; i < asks; ++i)
+      over = events.isPointerOverUI();
+  }
+  template <class V>
+  void visit(V&) {}
+};
+
+}  // namespace
+
+TEST_F(EventSystemTest, QueriesOfAFrameShareOneListThatNeverOutlivesTheUiItShows) {
+  load(kButtons);
+  auto& events = scene->system<EventSystem>();
+  auto& asker = scene->createObject("Asker").addComponent<OverUiAsker>();
+  feed.hover({150, 110});
+  EXPECT_TRUE(asker.over);
+  // Twenty questions in the updates and the pointer pass: two lists a frame.
+  const int before = events.pointerDrawListBuilds();
+  for (int i = 0; i < 5; ++i)
+    frame();
+  EXPECT_EQ(events.pointerDrawListBuilds() - before, 10);
+
+  // Between frames a query sees what the last frame left: a destroyed button is gone, a new one
+  // is there.
+  GameObject& start = *scene->find("Canvas/Start");
+  scene->destroy(&start);
+  frame();
+  EXPECT_EQ(events.raycast({150, 110}), nullptr);
+  makeButton("Late", *scene->find("Canvas"), {0, 300}, {100, 100});
+  EXPECT_EQ(events.raycast({50, 350}), scene->find("Canvas/Late"));
+  frame();
+  EXPECT_TRUE(events.raycast({50, 350}));
+}
