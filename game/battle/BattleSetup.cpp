@@ -25,6 +25,9 @@ void configureBattleLayers(platform::Scene& scene) {
   platform::Physics::setLayersCollide(scene, kEffectLayer, kGroundLayer, false);
   platform::Physics::setLayersCollide(scene, kEffectLayer, kUnitLayer, false);
   platform::Physics::setLayersCollide(scene, kArrowLayer, kArrowLayer, false);
+  // Units, their weapons and the arrows stuck in them touch in the crowd grid, not in Bullet.
+  platform::Physics::setCrowdLayer(scene, kUnitLayer, true);
+  platform::Physics::setCrowdLayer(scene, kArrowLayer, true);
 }
 
 GameObject& buildBattlefield(platform::Scene& scene, const BattlefieldDef& def) {

@@ -23,6 +23,8 @@ struct ContactBegin {
   bool trigger = false;
   /// Found by bodyA's bullet sweep: bodyA is already at the end of its step, past the point.
   bool swept = false;
+  /// For a swept contact: where along bodyA's path of this step, 0 at its start, 1 at its end.
+  float fraction = 0.0f;
   /// First contact point, on the surface of bodyB, world units.
   glm::vec3 point{0.0f};
   /// Unit contact normal on bodyB, pointing from bodyB towards bodyA.

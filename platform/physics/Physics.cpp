@@ -35,6 +35,14 @@ bool Physics::layersCollide(Scene& scene, int a, int b) {
   return !system || system->world().layersCollide(uint32_t(a), uint32_t(b));
 }
 
+void Physics::setCrowdLayer(Scene& scene, int layer, bool crowd) {
+  if (!validLayer(layer)) {
+    spdlog::error("Physics::setCrowdLayer: layer {} must be in 0..31", layer);
+    return;
+  }
+  scene.system<PhysicsSystem>().setCrowdLayer(layer, crowd);
+}
+
 void Physics::setGravity(Scene& scene, const Vec3& gravity) {
   scene.system<PhysicsSystem>().world().setGravity(gravity);
 }

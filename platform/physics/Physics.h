@@ -33,6 +33,9 @@ class Physics {
   static void setLayersCollide(Scene& scene, int a, int b, bool collide);
   /// Whether colliders on object layers a and b make contacts.
   static bool layersCollide(Scene& scene, int a, int b);
+  /// Keeps the capsules and spheres on object layer `layer` that physics does not move (no rigid
+  /// body or a kinematic one: units and what they carry) in the crowd grid instead of Bullet.
+  static void setCrowdLayer(Scene& scene, int layer, bool crowd);
   /// World gravity, world units per second² (default (0, -9.81, 0)).
   static void setGravity(Scene& scene, const Vec3& gravity);
   /// Current world gravity, world units per second².

@@ -37,6 +37,25 @@ uint64_t userIdOf(const Collider& collider) {
   return uint64_t(reinterpret_cast<uintptr_t>(&collider));
 }
 
+uint64_t packed(BodyId id) {
+  return (uint64_t(id.index) << 32) | id.generation;
+}
+
+// The grid's view of a capsule or sphere body; false for other shapes.
+bool gridShape(const BodyDef& def, GridBodyDef& grid) {
+  if (const auto* capsule = std::get_if<CapsuleShape>(&def.shape)) {
+    grid.radius = capsule->radius;
+    grid.halfLength = std::max(0.0f, capsule->height * 0.5f - capsule->radius);
+  } else if (const auto* sphere = std::get_if<SphereShape>(&def.shape)) {
+    grid.radius = sphere->radius;
+    grid.halfLength = 0.0f;
+  } else {
+    return false;
+  }
+  grid.center = def.center;
+  return true;
+}
+
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {}
@@ -74,6 +93,51 @@ BodyId PhysicsSystem::bodyOf(const Collider& collider) const {
   return entry ? entry->body : BodyId{};
 }
 
+bool PhysicsSystem::inCrowdGrid(const Collider& collider) const {
+  const Entry* entry = entryOf(collider);
+  return entry && !entry->grid.isNull();
+}
+
+Collider* PhysicsSystem::colliderOfGrid(BodyId body) const {
+  const std::optional<uint64_t> user = grid_.userId(body);
+  if (!user) return nullptr;
+  auto* collider = reinterpret_cast<Collider*>(uintptr_t(*user));
+  const Entry* entry = entryOf(*collider);
+  return entry && entry->grid == body ? collider : nullptr;
+}
+
+bool PhysicsSystem::current(const Collider& collider, BodyId body, bool grid) const {
+  const Entry* entry = entryOf(collider);
+  return entry && (grid ? entry->grid : entry->body) == body;
+}
+
+bool PhysicsSystem::wantsGrid(const BodyDef& def, const Rigidbody* rigidbody) const {
+  if (((crowdLayers_ >> def.layer) & 1u) == 0) return false;
+  if (rigidbody && !rigidbody->isKinematic_) return false;  // physics moves it: Bullet's
+  GridBodyDef grid;
+  return gridShape(def, grid);
+}
+
+void PhysicsSystem::setCrowdLayer(int layer, bool crowd) {
+  if (layer < 0 || layer >= kLayerCount) {
+    spdlog::error("PhysicsSystem::setCrowdLayer: layer {} must be in 0..31", layer);
+    return;
+  }
+  const uint32_t bit = 1u << uint32_t(layer);
+  if (((crowdLayers_ & bit) != 0) == crowd) return;
+  crowdLayers_ = crowd ? (crowdLayers_ | bit) : (crowdLayers_ & ~bit);
+  std::vector<Collider*> moving;
+  for (const Entry& entry : entries_) {
+    if (entry.layer == layer) moving.push_back(entry.collider);
+  }
+  for (Collider* collider : moving)
+    rebuild(*collider);
+}
+
+bool PhysicsSystem::isCrowdLayer(int layer) const {
+  return layer >= 0 && layer < kLayerCount && ((crowdLayers_ >> uint32_t(layer)) & 1u) != 0;
+}
+
 void PhysicsSystem::add(Collider& collider) {
   if (collider.entry_ >= 0 || !collider.wanted_ || !collider.isActiveAndEnabled()) return;
   GameObject& object = collider.gameObject();
@@ -105,6 +169,20 @@ void PhysicsSystem::add(Collider& collider) {
     def.kinematic = !collider.isStaticShape();
     def.passive = true;
   }
+  if (!collider.isStaticShape() && wantsGrid(def, rigidbody)) {
+    GridBodyDef grid;
+    gridShape(def, grid);
+    grid.layer = def.layer;
+    grid.userId = def.userId;
+    grid.passive = def.passive;
+    grid.trigger = def.trigger;
+    const BodyId id = grid_.add(grid, def.position, def.rotation);
+    collider.entry_ = int32_t(entries_.size());
+    entries_.push_back({&collider, &object, &transform, rigidbody, BodyId{}, id, def.center,
+                        def.position, def.rotation, scale, object.layer, followsRotation, false});
+    if (rigidbody) rigidbody->driven_ = &collider;
+    return;
+  }
   const BodyId body = world_.createBody(def);
   if (body.isNull()) {
     spdlog::warn("\"{}\": its {} could not become a body (see the error above)", object.name,
@@ -112,8 +190,8 @@ void PhysicsSystem::add(Collider& collider) {
     return;
   }
   collider.entry_ = int32_t(entries_.size());
-  entries_.push_back({&collider, &object, &transform, rigidbody, body, def.center, def.position,
-                      def.rotation, scale, object.layer, followsRotation,
+  entries_.push_back({&collider, &object, &transform, rigidbody, body, BodyId{}, def.center,
+                      def.position, def.rotation, scale, object.layer, followsRotation,
                       rigidbody && !rigidbody->isKinematic_});
   if (rigidbody) rigidbody->driven_ = &collider;
 }
@@ -122,7 +200,11 @@ void PhysicsSystem::remove(Collider& collider) {
   if (collider.entry_ < 0) return;
   const size_t index = size_t(collider.entry_);
   Entry& entry = entries_[index];
-  world_.destroyBody(entry.body);
+  if (entry.grid.isNull()) {
+    world_.destroyBody(entry.body);
+  } else {
+    grid_.remove(entry.grid);
+  }
   if (entry.rigidbody && entry.rigidbody->driven_ == &collider) entry.rigidbody->driven_ = nullptr;
   collider.entry_ = -1;
   if (index + 1 != entries_.size()) {
@@ -165,7 +247,12 @@ void PhysicsSystem::setKinematic(Rigidbody& rigidbody, bool kinematic) {
   rigidbody.isKinematic_ = kinematic;
   Entry* entry = rigidbody.driven_ ? entryOf(*rigidbody.driven_) : nullptr;
   if (!entry) return;
-  if (kinematic && delivering_ && delivering_->swept && delivering_->bodyA == entry->body) {
+  if (!entry->grid.isNull()) {
+    // Put under dynamics: the body leaves the grid for Bullet.
+    if (!kinematic) rebuild(*entry->collider);
+    return;
+  }
+  if (kinematic && delivering_ && delivering_->swept && delivering_->sweeper == entry->body) {
     // The sweep found the contact on the way; the body is already at the end of its step, past
     // it. Stick it where its swept sphere met the other collider.
     const Quat rotation = world_.getTransform(entry->body)->rotation;
@@ -179,6 +266,17 @@ void PhysicsSystem::setKinematic(Rigidbody& rigidbody, bool kinematic) {
   }
   world_.setKinematic(entry->body, kinematic);
   entry->dynamic = !kinematic;
+  if (!kinematic || ((crowdLayers_ >> uint32_t(entry->layer)) & 1u) == 0) return;
+  // A body stopped on a crowd layer (an arrow stuck in a unit) moves into the grid. The pair being
+  // delivered goes on touching there instead of beginning again.
+  Collider& collider = *entry->collider;
+  Collider* other = nullptr;
+  if (delivering_) other = delivering_->a == &collider ? delivering_->b : delivering_->a;
+  rebuild(collider);
+  const Entry* moved = entryOf(collider);
+  const Entry* touched = other ? entryOf(*other) : nullptr;
+  if (moved && touched && !moved->grid.isNull() && !touched->grid.isNull())
+    grid_.assumeTouching(moved->grid, touched->grid);
 }
 
 void PhysicsSystem::syncTransforms() {
@@ -213,7 +311,11 @@ void PhysicsSystem::sync(bool checkLayers) {
       continue;
     }
     if (position == entry.position && rotation == entry.rotation) continue;
-    world_.setTransform(entry.body, position, rotation);
+    if (!entry.grid.isNull()) {
+      grid_.setPose(entry.grid, position, rotation);
+    } else {
+      world_.setTransform(entry.body, position, rotation);
+    }
     entry.position = position;
     entry.rotation = rotation;
   }
@@ -239,23 +341,84 @@ void PhysicsSystem::fixedStep(float step) {
   }
 
   // Callbacks may enable, disable and create colliders, which changes the world's list.
-  const std::vector<ContactBegin> begins = world_.contactBegins();
+  collectDeliveries();
   stopped_.clear();
-  for (const ContactBegin& begin : begins) {
-    if (begin.swept && std::find(stopped_.begin(), stopped_.end(), begin.bodyA) != stopped_.end())
+  for (const Delivery& delivery : deliveries_) {
+    if (delivery.swept &&
+        std::find(stopped_.begin(), stopped_.end(), delivery.sweeper) != stopped_.end())
       continue;
     // A pair whose collider an earlier callback took out of the world is void. Once a pair is
     // delivered both sides hear of it: colliders are freed at the end of the frame only.
-    Collider* a = colliderOf(begin.bodyA);
-    Collider* b = colliderOf(begin.bodyB);
-    if (!a || !b) continue;
-    delivering_ = &begin;
-    // The world's normal points from B towards A: towards A's side.
-    deliver(*a, *b, begin.point, begin.normal, begin.trigger);
-    deliver(*b, *a, begin.point, -begin.normal, begin.trigger);
+    if (!current(*delivery.a, delivery.bodyA, delivery.gridA) ||
+        !current(*delivery.b, delivery.bodyB, delivery.gridB))
+      continue;
+    delivering_ = &delivery;
+    // The normal points from B towards A: towards A's side.
+    deliver(*delivery.a, *delivery.b, delivery.point, delivery.normal, delivery.trigger);
+    deliver(*delivery.b, *delivery.a, delivery.point, -delivery.normal, delivery.trigger);
     delivering_ = nullptr;
   }
   stopped_.clear();
+  deliveries_.clear();
+}
+
+void PhysicsSystem::collectDeliveries() {
+  deliveries_.clear();
+  ContactGrid::LayerMasks masks{};
+  for (uint32_t a = 0; a < uint32_t(kLayerCount); ++a) {
+    for (uint32_t b = 0; b < uint32_t(kLayerCount); ++b) {
+      if (world_.layersCollide(a, b)) masks[a] |= 1u << b;
+    }
+  }
+  auto fromWorld = [this](const ContactBegin& begin) {
+    Collider* a = colliderOf(begin.bodyA);
+    Collider* b = colliderOf(begin.bodyB);
+    if (!a || !b) return;
+    deliveries_.push_back({a, b, begin.bodyA, begin.bodyB, false, false, begin.trigger,
+                           begin.swept, begin.bodyA, begin.point, begin.normal});
+  };
+  const std::vector<ContactBegin>& begins = world_.contactBegins();
+  size_t next = 0;
+  const bool anyGrid = grid_.size() > 0;
+  for (const BulletSweep& path : world_.sweeps()) {
+    if (anyGrid) {
+      grid_.sweep(packed(path.body), path.from, path.to, path.radius, masks[path.layer & 31u],
+                  gridHits_);
+    } else {
+      gridHits_.clear();
+    }
+    Collider* bullet = colliderOf(path.body);
+    size_t hit = 0;
+    for (;;) {
+      const bool worldLeft =
+          next < begins.size() && begins[next].swept && begins[next].bodyA == path.body;
+      while (hit < gridHits_.size() && !gridHits_[hit].begins)
+        ++hit;
+      const bool gridLeft = hit < gridHits_.size();
+      if (!worldLeft && !gridLeft) break;
+      if (worldLeft && (!gridLeft || begins[next].fraction <= gridHits_[hit].fraction)) {
+        fromWorld(begins[next++]);
+        continue;
+      }
+      const GridHit& found = gridHits_[hit++];
+      Collider* other = colliderOfGrid(found.body);
+      if (!bullet || !other) continue;
+      const bool trigger = bullet->isTrigger() || other->isTrigger();
+      deliveries_.push_back({bullet, other, path.body, found.body, false, true, trigger, true,
+                             path.body, found.point, found.normal});
+    }
+  }
+  if (anyGrid) grid_.endSweeps();
+  for (; next < begins.size(); ++next)
+    fromWorld(begins[next]);
+  if (!anyGrid) return;
+  for (const GridContact& contact : grid_.collide(masks)) {
+    Collider* a = colliderOfGrid(contact.bodyA);
+    Collider* b = colliderOfGrid(contact.bodyB);
+    if (!a || !b) continue;
+    deliveries_.push_back({a, b, contact.bodyA, contact.bodyB, true, true, contact.trigger, false,
+                           BodyId{}, contact.point, contact.normal});
+  }
 }
 
 void PhysicsSystem::deliver(Collider& receiver, Collider& other, const Vec3& point,
@@ -277,11 +440,20 @@ std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3&
     sync(/*checkLayers=*/false);
     syncedMoves_ = Transform::moveCount();
   }
-  const std::optional<RayHit> hit = world_.raycast(origin, direction, maxDistance, layerMask);
-  if (!hit) return std::nullopt;
-  Collider* collider = colliderOf(hit->body);
-  if (!collider) return std::nullopt;
-  return RaycastHit{hit->point, hit->normal, hit->distance, &collider->gameObject(), collider};
+  std::optional<RaycastHit> best;
+  if (const std::optional<RayHit> hit =
+          world_.raycast(origin, direction, maxDistance, layerMask)) {
+    if (Collider* collider = colliderOf(hit->body))
+      best = RaycastHit{hit->point, hit->normal, hit->distance, &collider->gameObject(), collider};
+  }
+  if (grid_.size() == 0) return best;
+  const float reach = best ? best->distance : maxDistance;
+  if (const std::optional<GridHit> hit = grid_.raycast(origin, direction, reach, layerMask)) {
+    Collider* collider = colliderOfGrid(hit->body);
+    if (collider && (!best || hit->fraction < best->distance))
+      best = RaycastHit{hit->point, hit->normal, hit->fraction, &collider->gameObject(), collider};
+  }
+  return best;
 }
 
 void PhysicsSystem::componentDestroyed(Component& component) {

@@ -15,6 +15,12 @@
 // (Physics::setLayersCollide, by GameObject::layer) filters the rest. Ray casts see every enabled
 // collider, triggers included.
 //
+// Crowd layers (setCrowdLayer): capsules and spheres on them that physics does not move (no rigid
+// body, or a kinematic one) stay out of Bullet, in a ContactGrid: a battle's units, their weapons
+// and the arrows stuck in them. They make contacts with each other and with the swept paths of
+// bullet bodies (arrows in flight), are seen by ray casts, and are delivered like every other
+// contact; they make none with other Bullet bodies (the terrain, falling bodies).
+//
 // Created by the first collider that awakes in a scene (or by a Physics call that configures it).
 
 #include <cstdint>
@@ -23,6 +29,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/SceneSystem.h"
+#include "platform/physics/ContactGrid.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -69,8 +76,16 @@ class PhysicsSystem : public SceneSystem {
 
   /// The collider of a body, or nullptr for a stale id.
   Collider* colliderOf(BodyId body) const;
-  /// The body of a collider, or the null id while it is out of the world.
+  /// The body of a collider, or the null id while it is out of the world (or in the crowd grid).
   BodyId bodyOf(const Collider& collider) const;
+  /// Whether the collider's body is in the crowd grid rather than in Bullet.
+  bool inCrowdGrid(const Collider& collider) const;
+
+  /// Keeps the capsules and spheres of `layer` (0..31) that physics does not move in the crowd
+  /// grid (true) or in Bullet (false, the default); bodies already on the layer move over.
+  void setCrowdLayer(int layer, bool crowd);
+  /// Whether `layer` is a crowd layer.
+  bool isCrowdLayer(int layer) const;
   /// Number of bodies in the world.
   size_t bodyCount() const { return entries_.size(); }
 
@@ -83,7 +98,8 @@ class PhysicsSystem : public SceneSystem {
     const GameObject* object;  // the collider's, read every step for its layer
     Transform* transform;
     Rigidbody* rigidbody;  // moves this body; null: the body follows its transform
-    BodyId body;
+    BodyId body;           // in Bullet; null while the body is in the grid
+    BodyId grid;           // in the crowd grid; null while the body is in Bullet
     Vec3 offset;    // shape centre in body space (scaled collider centre)
     Vec3 position;  // pose and scale last synced with the transform
     Quat rotation;
@@ -113,12 +129,38 @@ class PhysicsSystem : public SceneSystem {
   // Delivers one side of a contact.
   void deliver(Collider& receiver, Collider& other, const Vec3& point, const Vec3& normal,
                bool trigger);
+  // Whether a body of this description belongs in the crowd grid.
+  bool wantsGrid(const BodyDef& def, const Rigidbody* rigidbody) const;
+  // The collider of a grid body, or nullptr for a stale id.
+  Collider* colliderOfGrid(BodyId body) const;
+  // Lists the contacts of this step in delivery order: Bullet's and the grid's swept ones merged
+  // along each bullet's path, then Bullet's other ones, then the grid's pairs.
+  void collectDeliveries();
+
+  // A contact to deliver; each side's body is checked again just before, as earlier callbacks may
+  // have taken it out.
+  struct Delivery {
+    Collider* a;
+    Collider* b;
+    BodyId bodyA, bodyB;
+    bool gridA, gridB;  // whether bodyA / bodyB are grid ids
+    bool trigger;
+    bool swept;
+    BodyId sweeper;  // the bullet, for a swept contact
+    Vec3 point;
+    Vec3 normal;  // on b, towards a
+  };
+  bool current(const Collider& collider, BodyId body, bool grid) const;
 
   Scene& scene_;
   PhysicsWorld world_;
   std::vector<Entry> entries_;                // dense, in no particular order
   std::vector<Collider*> rebuildQueue_;       // scratch for syncTransforms
-  const ContactBegin* delivering_ = nullptr;  // the contact being delivered; null outside
+  const Delivery* delivering_ = nullptr;  // the contact being delivered; null outside
+  ContactGrid grid_;
+  uint32_t crowdLayers_ = 0;  // bit per layer
+  std::vector<Delivery> deliveries_;
+  std::vector<GridHit> gridHits_;  // scratch for one sweep
   std::vector<BodyId> stopped_;  // bodies stuck this step: their later sweep contacts are void
   uint64_t syncedMoves_ = ~uint64_t(0);  // Transform::moveCount() when the bodies were last synced
 };

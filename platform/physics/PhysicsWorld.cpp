@@ -157,6 +157,7 @@ struct PhysicsWorld::Impl {
   std::array<uint32_t, kLayerCount> layerMasks{};  // bit b of entry a: layers a and b meet
   std::vector<uint64_t> touching;                  // sorted pair keys touching after last step
   std::vector<ContactBegin> begins;
+  std::vector<BulletSweep> sweeps;
   std::vector<SweepHit> sweepHits;  // scratch for one sweep
 
   Impl() {
@@ -230,7 +231,8 @@ struct PhysicsWorld::Impl {
     body.setCcdSweptSphereRadius(ccd ? slot.bulletRadius : 0.0f);
   }
 
-  void emit(uint32_t a, uint32_t b, const btVector3& point, const btVector3& normal, bool swept) {
+  void emit(uint32_t a, uint32_t b, const btVector3& point, const btVector3& normal, bool swept,
+            float fraction = 0.0f) {
     const btCollisionObject* objectA = slots[a].body.get();
     const btCollisionObject* objectB = slots[b].body.get();
     ContactBegin begin;
@@ -242,15 +244,18 @@ struct PhysicsWorld::Impl {
     begin.point = toGlm(point);
     begin.normal = toGlm(normal);
     begin.swept = swept;
+    begin.fraction = fraction;
     begins.push_back(begin);
   }
 
   void sweepBullets(std::vector<uint64_t>& now) {
+    sweeps.clear();
     for (uint32_t index = 0; index < slots.size(); ++index) {
       Slot& slot = slots[index];
       if (!slot.body || !slot.enabled || !slot.bullet || !isDynamic(slot)) continue;
       const btVector3 from = slot.sweepFrom;
       const btVector3 to = slot.body->getWorldTransform().getOrigin();
+      sweeps.push_back({idOf(index), toGlm(from), toGlm(to), slot.bulletRadius, slot.layer});
       if ((to - from).length2() < SIMD_EPSILON) continue;
       sweepHits.clear();
       btSphereShape probe(slot.bulletRadius);
@@ -265,7 +270,8 @@ struct PhysicsWorld::Impl {
         const uint32_t other = indexOf(hit.object);
         const uint64_t key = pairKey(index, other);
         now.push_back(key);
-        if (!containsSorted(touching, key)) emit(index, other, hit.point, hit.normal, true);
+        if (!containsSorted(touching, key))
+          emit(index, other, hit.point, hit.normal, true, hit.fraction);
       }
     }
   }
@@ -558,6 +564,10 @@ void PhysicsWorld::step(float seconds) {
 
 const std::vector<ContactBegin>& PhysicsWorld::contactBegins() const {
   return impl_->begins;
+}
+
+const std::vector<BulletSweep>& PhysicsWorld::sweeps() const {
+  return impl_->sweeps;
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,

@@ -46,6 +46,21 @@ struct BodyPose {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
+/// The path of a bullet body (an arrow) over the last step: its shape centre from the start to the
+/// end of the step, swept as a sphere.
+struct BulletSweep {
+  /// The bullet.
+  BodyId body;
+  /// Shape centre when the step began, world units.
+  glm::vec3 from{0.0f};
+  /// Shape centre when the step ended, world units.
+  glm::vec3 to{0.0f};
+  /// Radius of the swept sphere, world units.
+  float radius = 0.0f;
+  /// The bullet's layer.
+  uint32_t layer = 0;
+};
+
 /// A Bullet dynamics world behind a small handle-based API.
 class PhysicsWorld {
  public:
@@ -98,8 +113,12 @@ class PhysicsWorld {
 
   /// Advances the world by one step of `seconds` (the engine uses 0.02).
   void step(float seconds);
-  /// Pairs that started touching in the last step, in a deterministic order.
+  /// Pairs that started touching in the last step, in a deterministic order: the swept ones
+  /// first, bullet by bullet in the order of sweeps() and along each path, then the others.
   const std::vector<ContactBegin>& contactBegins() const;
+  /// The paths of every enabled dynamic bullet over the last step (also those that did not move),
+  /// so shapes kept outside this world can be swept by the same paths.
+  const std::vector<BulletSweep>& sweeps() const;
 
   /// Closest body along the ray within maxDistance (world units), on layers in layerMask.
   std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction,
