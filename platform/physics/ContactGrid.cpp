@@ -26,8 +26,8 @@ glm::vec3 closestOnSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
 }
 
 // Closest points c1 on segment p1q1 and c2 on segment p2q2.
-void closestBetweenSegments(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q2,
-                            glm::vec3& c1, glm::vec3& c2) {
+void closestBetweenSegments(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q2, glm::vec3& c1,
+                            glm::vec3& c2) {
   const glm::vec3 d1 = q1 - p1;
   const glm::vec3 d2 = q2 - p2;
   const glm::vec3 r = p1 - p2;

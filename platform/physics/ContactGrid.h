@@ -118,7 +118,7 @@ class ContactGrid {
  private:
   struct Body {
     glm::vec3 center{0.0f};
-    glm::vec3 a{0.0f}, b{0.0f};  // segment ends, world units
+    glm::vec3 a{0.0f}, b{0.0f};    // segment ends, world units
     glm::vec3 lo{0.0f}, hi{0.0f};  // bounds, inflated by the touching distance
     float halfLength = 0.0f;
     float radius = 0.0f;

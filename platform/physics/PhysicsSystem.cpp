@@ -374,8 +374,8 @@ void PhysicsSystem::collectDeliveries() {
     Collider* a = colliderOf(begin.bodyA);
     Collider* b = colliderOf(begin.bodyB);
     if (!a || !b) return;
-    deliveries_.push_back({a, b, begin.bodyA, begin.bodyB, false, false, begin.trigger,
-                           begin.swept, begin.bodyA, begin.point, begin.normal});
+    deliveries_.push_back({a, b, begin.bodyA, begin.bodyB, false, false, begin.trigger, begin.swept,
+                           begin.bodyA, begin.point, begin.normal});
   };
   const std::vector<ContactBegin>& begins = world_.contactBegins();
   size_t next = 0;
@@ -441,8 +441,7 @@ std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3&
     syncedMoves_ = Transform::moveCount();
   }
   std::optional<RaycastHit> best;
-  if (const std::optional<RayHit> hit =
-          world_.raycast(origin, direction, maxDistance, layerMask)) {
+  if (const std::optional<RayHit> hit = world_.raycast(origin, direction, maxDistance, layerMask)) {
     if (Collider* collider = colliderOf(hit->body))
       best = RaycastHit{hit->point, hit->normal, hit->distance, &collider->gameObject(), collider};
   }

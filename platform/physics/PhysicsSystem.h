@@ -100,8 +100,8 @@ class PhysicsSystem : public SceneSystem {
     Rigidbody* rigidbody;  // moves this body; null: the body follows its transform
     BodyId body;           // in Bullet; null while the body is in the grid
     BodyId grid;           // in the crowd grid; null while the body is in Bullet
-    Vec3 offset;    // shape centre in body space (scaled collider centre)
-    Vec3 position;  // pose and scale last synced with the transform
+    Vec3 offset;           // shape centre in body space (scaled collider centre)
+    Vec3 position;         // pose and scale last synced with the transform
     Quat rotation;
     Vec3 scale;
     int layer;
@@ -154,14 +154,14 @@ class PhysicsSystem : public SceneSystem {
 
   Scene& scene_;
   PhysicsWorld world_;
-  std::vector<Entry> entries_;                // dense, in no particular order
-  std::vector<Collider*> rebuildQueue_;       // scratch for syncTransforms
+  std::vector<Entry> entries_;            // dense, in no particular order
+  std::vector<Collider*> rebuildQueue_;   // scratch for syncTransforms
   const Delivery* delivering_ = nullptr;  // the contact being delivered; null outside
   ContactGrid grid_;
   uint32_t crowdLayers_ = 0;  // bit per layer
   std::vector<Delivery> deliveries_;
   std::vector<GridHit> gridHits_;  // scratch for one sweep
-  std::vector<BodyId> stopped_;  // bodies stuck this step: their later sweep contacts are void
+  std::vector<BodyId> stopped_;    // bodies stuck this step: their later sweep contacts are void
   uint64_t syncedMoves_ = ~uint64_t(0);  // Transform::moveCount() when the bodies were last synced
 };
 

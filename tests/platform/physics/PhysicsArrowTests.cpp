@@ -83,6 +83,7 @@ struct ArrowCase {
   std::vector<Target> targets;
   int stuckIn;       // index of the target the arrow sticks in; -1: none
   bool layersApart;  // arrow and units on layers that do not meet
+  bool crowd;        // units (and the arrow once stuck, a sphere then) in the crowd grid
 };
 
 void PrintTo(const ArrowCase& c, std::ostream* os) {
@@ -97,16 +98,22 @@ class ArrowSceneTest : public PhysicsSceneTest, public ::testing::WithParamInter
   }
 
   // The arrow template, in a prefab library as the game keeps it.
-  GameObject& arrowTemplate(int layer) {
+  GameObject& arrowTemplate(int layer, bool sphere) {
     prefabs.markAsPrefabLibrary();
     GameObject& arrow = prefabs.createObject("Arrow");
     arrow.layer = layer;
     Rigidbody& body = arrow.addComponent<Rigidbody>();
     body.setMass(kArrowMass);
     body.setContinuous(true);
-    auto& box = arrow.addComponent<BoxCollider>();
-    box.setSize({0.04f, 0.04f, 0.6f});
-    box.setTrigger(true);
+    if (sphere) {
+      auto& ball = arrow.addComponent<SphereCollider>();
+      ball.setRadius(0.08f);
+      ball.setTrigger(true);
+    } else {
+      auto& box = arrow.addComponent<BoxCollider>();
+      box.setSize({0.04f, 0.04f, 0.6f});
+      box.setTrigger(true);
+    }
     arrow.addComponent<StickOnHit>();
     arrow.addComponent<ContactLog>();
     return arrow;
@@ -120,6 +127,10 @@ TEST_P(ArrowSceneTest, LaunchedArrowSticksInTheFirstEnemyOnItsPathAndMovesWithIt
   const int unitLayer = c.layersApart ? 5 : 0;
   const int arrowLayer = c.layersApart ? 6 : 0;
   if (c.layersApart) Physics::setLayersCollide(scene, unitLayer, arrowLayer, false);
+  if (c.crowd) {
+    Physics::setCrowdLayer(scene, unitLayer, true);
+    Physics::setCrowdLayer(scene, arrowLayer, true);
+  }
 
   // Units stand across the path with their middle (0.9 above the feet) on it.
   const std::vector<Vec3> path = freePath(8);
@@ -131,16 +142,20 @@ TEST_P(ArrowSceneTest, LaunchedArrowSticksInTheFirstEnemyOnItsPathAndMovesWithIt
     log(u);
     units.push_back(&u);
   }
-  GameObject& arrow = scene.instantiate(arrowTemplate(arrowLayer), kLaunch, Quat(1, 0, 0, 0));
+  GameObject& arrow =
+      scene.instantiate(arrowTemplate(arrowLayer, c.crowd), kLaunch, Quat(1, 0, 0, 0));
+  Collider& arrowCollider = *arrow.getComponent<Collider>();
   ContactLog& arrowLog = *arrow.getComponent<ContactLog>();
   arrowLog.counter = counter;
   Rigidbody& body = *arrow.getComponent<Rigidbody>();
   ASSERT_TRUE(body.continuous());
-  ASSERT_TRUE(arrow.getComponent<BoxCollider>()->isTrigger());
+  ASSERT_TRUE(arrowCollider.isTrigger());
   body.addForce(kForce);
 
   // One step of force: Δv = F × step / m, plus gravity.
   steps(1);
+  for (GameObject* u : units)
+    EXPECT_EQ(physics().inCrowdGrid(*u->getComponent<Collider>()), c.crowd);
   const Vec3 launched = kForce * kStep / kArrowMass + Vec3(0.0f, -kGravity * kStep, 0.0f);
   EXPECT_NEAR(glm::length(body.velocity() - launched), 0.0f, 1e-2f);
   steps(5);
@@ -183,24 +198,42 @@ TEST_P(ArrowSceneTest, LaunchedArrowSticksInTheFirstEnemyOnItsPathAndMovesWithIt
   }
   const Vec3 now = arrow.transform().position();
   EXPECT_NEAR(glm::length(target.transform().inverseTransformPoint(now) - inUnit), 0.0f, 1e-4f);
-  const Vec3 bodyAt = physics()
-                          .world()
-                          .getTransform(physics().bodyOf(*arrow.getComponent<BoxCollider>()))
-                          ->position;
-  EXPECT_NEAR(glm::length(bodyAt - now), 0.0f, 1e-4f);
+  // Stopped, it left Bullet for the grid when it is on a crowd layer.
+  EXPECT_EQ(physics().inCrowdGrid(arrowCollider), c.crowd);
+  if (!c.crowd) {
+    const Vec3 bodyAt = physics().world().getTransform(physics().bodyOf(arrowCollider))->position;
+    EXPECT_NEAR(glm::length(bodyAt - now), 0.0f, 1e-4f);
+  }
   EXPECT_GT(glm::length(now - stuckAt), 1.0f);
   // Touching all along: no second enter.
+  EXPECT_EQ(arrowLog.with(target).size(), 1u);
+
+  // The stuck arrow keeps its trigger: another unit that walks into it is told, and so is it.
+  GameObject& comer = unit(now - Vec3(0.0f, 0.9f, 0.2f), "Enemy");
+  comer.layer = unitLayer;
+  steps(1);
+  ASSERT_EQ(arrowLog.with(comer).size(), 1u);
+  EXPECT_TRUE(arrowLog.with(comer).front().trigger);
   EXPECT_EQ(arrowLog.with(target).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shots, ArrowSceneTest,
     ::testing::Values(
-        // name                     targets on the path (tag, z)          stuck in  layers apart
-        ArrowCase{"EnemyThirtyUnitsAway", {{"Enemy", 30.0f}}, 0, false},
-        ArrowCase{"OwnSidePassed", {{"Knight", 28.0f}, {"Enemy", 33.0f}}, 1, false},
-        ArrowCase{"FirstOfTwoEnemiesInOneStep", {{"Enemy", 28.0f}, {"Enemy", 33.0f}}, 0, false},
-        ArrowCase{"LayersThatDoNotMeet", {{"Enemy", 30.0f}}, -1, true}),
+        // name                     targets on the path (tag, z)    stuck in  apart  crowd
+        ArrowCase{"EnemyThirtyUnitsAway", {{"Enemy", 30.0f}}, 0, false, false},
+        ArrowCase{"OwnSidePassed", {{"Knight", 28.0f}, {"Enemy", 33.0f}}, 1, false, false},
+        ArrowCase{
+            "FirstOfTwoEnemiesInOneStep", {{"Enemy", 28.0f}, {"Enemy", 33.0f}}, 0, false, false},
+        ArrowCase{"LayersThatDoNotMeet", {{"Enemy", 30.0f}}, -1, true, false},
+        ArrowCase{"CrowdEnemyThirtyUnitsAway", {{"Enemy", 30.0f}}, 0, false, true},
+        ArrowCase{"CrowdOwnSidePassed", {{"Knight", 28.0f}, {"Enemy", 33.0f}}, 1, false, true},
+        ArrowCase{"CrowdFirstOfTwoEnemiesInOneStep",
+                  {{"Enemy", 28.0f}, {"Enemy", 33.0f}},
+                  0,
+                  false,
+                  true},
+        ArrowCase{"CrowdLayersThatDoNotMeet", {{"Enemy", 30.0f}}, -1, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

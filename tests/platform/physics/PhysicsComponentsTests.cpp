@@ -150,12 +150,29 @@ TEST_F(PhysicsSceneTest, RaysDownHitTheTerrainAtItsHeight) {
   }
 }
 
-TEST_F(PhysicsSceneTest, GroundRaysMeetTheFirstSurfaceAndSeeUnitsMovedByCodeAtOnce) {
+// The tests of this fixture run with the units in Bullet and in the crowd grid (their layers made
+// crowd layers): neither rays nor contacts may tell the two apart.
+class UnitBodyTest : public PhysicsSceneTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    PhysicsSceneTest::SetUp();
+    for (int layer : {0, 3})
+      Physics::setCrowdLayer(scene, layer, GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(UnitsIn, UnitBodyTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "CrowdGrid" : "Bullet");
+});
+
+TEST_P(UnitBodyTest, GroundRaysMeetTheFirstSurfaceAndSeeUnitsMovedByCodeAtOnce) {
   GameObject& ground = terrain({0.0f, 0.0f, 0.0f}, {40.0f, 40.0f}, 21);
   GameObject& standing = unit({3.0f, 0.0f, 2.0f});
   standing.layer = 3;
   Physics::syncTransforms(scene);  // the layer changed after the body was made
   steps(1);
+  EXPECT_EQ(physics().inCrowdGrid(*standing.getComponent<Collider>()), GetParam());
+  EXPECT_FALSE(physics().inCrowdGrid(*ground.getComponent<Collider>()));
 
   // From 100 units above, a unit standing on the ground is the first surface.
   std::optional<RaycastHit> hit = rayDown(3.0f, 2.0f);
@@ -177,6 +194,50 @@ TEST_F(PhysicsSceneTest, GroundRaysMeetTheFirstSurfaceAndSeeUnitsMovedByCodeAtOn
   EXPECT_EQ(hit->object, &standing);
 }
 
+TEST_P(UnitBodyTest, UnitsWalkingIntoEachOtherMeetOnceWhenEitherHasARigidbody) {
+  struct Case {
+    const char* name;
+    bool rigidbodyA, rigidbodyB;
+    size_t begins;
+  };
+  // name              rigid body a, b  begins
+  const Case cases[] = {
+      {"both kinematic", true, true, 1},
+      {"one kinematic", true, false, 1},
+      {"both moved by code", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& a = unit({-2.0f, 0.0f, 0.0f}, "Knight");
+    GameObject& b = unit({2.0f, 0.0f, 0.0f}, "Enemy");
+    if (c.rigidbodyA) a.addComponent<Rigidbody>().setKinematic(true);
+    if (c.rigidbodyB) b.addComponent<Rigidbody>().setKinematic(true);
+    const ContactLog& logA = log(a);
+    const ContactLog& logB = log(b);
+    // Towards each other at 2 units per second each until they overlap by 0.2, then stand.
+    for (int i = 0; i < 60; ++i) {
+      if (b.transform().localPosition.x - a.transform().localPosition.x > 0.6f) {
+        a.transform().localPosition.x += 2.0f * kFrame;
+        b.transform().localPosition.x -= 2.0f * kFrame;
+      }
+      simulate(kFrame);
+    }
+    ASSERT_EQ(logA.with(b).size(), c.begins);
+    ASSERT_EQ(logB.with(a).size(), c.begins);
+    if (c.begins > 0) {
+      const ContactLog::Seen seen = logA.with(b).front();
+      EXPECT_FALSE(seen.trigger);
+      // They meet in the middle (within a step's move), the normal towards the receiver.
+      EXPECT_LT(seen.normal.x, -0.99f);
+      EXPECT_NEAR(seen.point.x, 0.0f, 0.1f);
+      EXPECT_NEAR(logB.with(a).front().normal.x, 1.0f, 0.01f);
+    }
+    scene.destroy(&a);
+    scene.destroy(&b);
+    simulate(kFrame);
+  }
+}
+
 // Runs a test's code inside the physics step's callbacks.
 class StepHook : public Behaviour {
  public:
@@ -192,7 +253,7 @@ class StepHook : public Behaviour {
 
 // Inside a step's callbacks the rays share one sync of the bodies, so every move that can reach
 // them there must still be seen: a setter between two rays, and fields written before the step.
-TEST_F(PhysicsSceneTest, RaysInsideAStepSeeBodiesMovedBeforeItAndBySettersWithinIt) {
+TEST_P(UnitBodyTest, RaysInsideAStepSeeBodiesMovedBeforeItAndBySettersWithinIt) {
   terrain({0.0f, 0.0f, 0.0f}, {40.0f, 40.0f}, 21);
   GameObject& mover = unit({3.0f, 0.0f, 2.0f});
   GameObject& other = unit({-3.0f, 0.0f, -2.0f});
