@@ -80,12 +80,15 @@ const PhysicsSystem::Entry* PhysicsSystem::entryOf(const Collider& collider) con
 }
 
 Collider* PhysicsSystem::colliderOf(BodyId body) const {
-  const std::optional<uint64_t> user = world_.userId(body);
+  return colliderOfUser(world_.userId(body), body, /*grid=*/false);
+}
+
+Collider* PhysicsSystem::colliderOfUser(std::optional<uint64_t> user, BodyId body,
+                                        bool grid) const {
   if (!user) return nullptr;
   auto* collider = reinterpret_cast<Collider*>(uintptr_t(*user));
   // The body is live, so its collider is: a collider leaves the world before it is freed.
-  const Entry* entry = entryOf(*collider);
-  return entry && entry->body == body ? collider : nullptr;
+  return current(*collider, body, grid) ? collider : nullptr;
 }
 
 BodyId PhysicsSystem::bodyOf(const Collider& collider) const {
@@ -99,11 +102,7 @@ bool PhysicsSystem::inCrowdGrid(const Collider& collider) const {
 }
 
 Collider* PhysicsSystem::colliderOfGrid(BodyId body) const {
-  const std::optional<uint64_t> user = grid_.userId(body);
-  if (!user) return nullptr;
-  auto* collider = reinterpret_cast<Collider*>(uintptr_t(*user));
-  const Entry* entry = entryOf(*collider);
-  return entry && entry->grid == body ? collider : nullptr;
+  return colliderOfUser(grid_.userId(body), body, /*grid=*/true);
 }
 
 bool PhysicsSystem::current(const Collider& collider, BodyId body, bool grid) const {

@@ -133,6 +133,8 @@ class PhysicsSystem : public SceneSystem {
   bool wantsGrid(const BodyDef& def, const Rigidbody* rigidbody) const;
   // The collider of a grid body, or nullptr for a stale id.
   Collider* colliderOfGrid(BodyId body) const;
+  // The collider a body's userId names, while that body is still the collider's.
+  Collider* colliderOfUser(std::optional<uint64_t> user, BodyId body, bool grid) const;
   // Lists the contacts of this step in delivery order: Bullet's and the grid's swept ones merged
   // along each bullet's path, then Bullet's other ones, then the grid's pairs.
   void collectDeliveries();
