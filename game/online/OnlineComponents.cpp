@@ -1,11 +1,13 @@
 #include "game/online/OnlineComponents.h"
 
 #include "game/online/ArmyListPager.h"
+#include "game/online/CreateArmyPlacer.h"
 #include "game/online/GetArmysPublished.h"
 #include "game/online/GetPlayerStats.h"
 #include "game/online/LoginOnline.h"
 #include "game/online/MenuOnline.h"
 #include "game/online/VerticalArmyCell.h"
+#include "game/placement/PlacementComponents.h"
 #include "platform/core/ComponentRegistry.h"
 
 namespace game {
@@ -33,6 +35,12 @@ void registerOnlineComponents() {
   registry.add<GetPlayerStats>("GetPlayerStats")
       .operation("GetPlayerInfo", &GetPlayerStats::GetPlayerInfo)
       .operation("checkPotions", &GetPlayerStats::checkPotions);
+  addSandboxOperations(registry.add<CreateArmyPlacer>("CreateArmyPlacer"))
+      .operation("spawnMyArmy", &CreateArmyPlacer::spawnMyArmy)
+      .operation("SaveFillPlayerArrayArmy", &CreateArmyPlacer::SaveFillPlayerArrayArmy)
+      .operation("WritePlayerArmyLocal", &CreateArmyPlacer::WritePlayerArmyLocal)
+      .operation("CreateArmyOnline", &CreateArmyPlacer::CreateArmyOnline)
+      .operation("WriteCloudArmy", &CreateArmyPlacer::WriteCloudArmy);
   MenuOnline::install();
 }
 

@@ -225,16 +225,6 @@ void CharacterPlacement::erasingMode() {
   if (platform::ui::Image* erase = eraseButton.get()) erase->color = levelData->eraseButtonColor;
 }
 
-int CharacterPlacement::unitIndex(const GameObject& unit) const {
-  const std::string& name = unit.name;
-  const std::string base = name.size() > 7 ? name.substr(0, name.size() - 7) : std::string();
-  for (size_t i = 0; i < troops.size(); ++i) {
-    const GameObject* unitTemplate = troops[i].deployableTroops.get();
-    if (unitTemplate && unitTemplate->name == base) return static_cast<int>(i);
-  }
-  return 0;
-}
-
 void CharacterPlacement::changeDemo() {
   destroyDemo();
   const Troop* troop = selectedTroop();

@@ -91,8 +91,6 @@ class CharacterPlacement : public PlacementCore {
   void eraseUnit(const platform::Vec3& position, bool clearing, bool erasingGridCell) override;
   /// The erase button and the erase key: flips erase mode.
   void erasingMode();
-  /// Roster index of a placed unit by its template's name; 0 when none matches.
-  int unitIndex(const platform::GameObject& unit) const;
   /// A new demo character of the selected troop.
   void changeDemo();
   /// The clear button: erases every placed unit with a refund and shakes the camera.

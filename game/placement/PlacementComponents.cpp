@@ -55,34 +55,7 @@ void registerPlacementComponents() {
   auto& registry = platform::ComponentRegistry::instance();
   addCampaignOperations(registry.add<CharacterPlacement>("CharacterPlacement"));
   addCampaignOperations(registry.add<CharacterPlacementHalloween>("CharacterPlacementHalloween"));
-  registry.add<SandBoxPlacement>("SandBoxPlacement")
-      .operation("initializeGrid", &SandBoxPlacement::initializeGrid)
-      .operation("showGrid", &SandBoxPlacement::showGrid)
-      .operation("toggleArmy", &SandBoxPlacement::toggleArmy)
-      .operation("clearGrid", &SandBoxPlacement::clearGrid)
-      .operation("fillGridWithArray", &SandBoxPlacement::fillGridWithArray)
-      .operation("fillGrid", &SandBoxPlacement::fillGrid)
-      .operation("erasingMode", &SandBoxPlacement::erasingMode)
-      .operation("clear", &SandBoxPlacement::clear)
-      .operation("selectTroop", &SandBoxPlacement::selectTroop)
-      .operation("switchPanelContent", &SandBoxPlacement::switchPanelContent)
-      .operation("setStats", &SandBoxPlacement::setStats)
-      .operation("showHideLeftPanel", &SandBoxPlacement::showHideLeftPanel)
-      .operation("GetTroopsLevels", &SandBoxPlacement::GetTroopsLevels)
-      .operation("CountRemeningKnight", &SandBoxPlacement::CountRemeningKnight)
-      .operation("CountRemeningEnemys", &SandBoxPlacement::CountRemeningEnemys)
-      .operation("removedBugedTroop", &SandBoxPlacement::removedBugedTroop)
-      .operation("startBattle", &SandBoxPlacement::startBattle)
-      .operation("BattleStatus", &SandBoxPlacement::BattleStatus)
-      .operation("winGame", &SandBoxPlacement::winGame)
-      .operation("endGame", &SandBoxPlacement::endGame)
-      .operation("setSpeed", &SandBoxPlacement::setSpeed)
-      .operation("enableSpeedOptions", &SandBoxPlacement::enableSpeedOptions)
-      .operation("disableSpeedOptions", &SandBoxPlacement::disableSpeedOptions)
-      .operation("reloadScene", &SandBoxPlacement::reloadScene)
-      .operation("menu", &SandBoxPlacement::menu)
-      .operation("SetDelegates", &SandBoxPlacement::SetDelegates)
-      .operation("InitializeSdk", &SandBoxPlacement::InitializeSdk);
+  addSandboxOperations(registry.add<SandBoxPlacement>("SandBoxPlacement"));
   registry.add<CharacterSelector>("CharacterSelector")
       .operation("Select", &CharacterSelector::Select);
   registry.add<CharacterSelectorSand>("CharacterSelectorSand")

@@ -137,6 +137,16 @@ float PlacementCore::calculateSpeedwitLevel(float power, int level) {
   return LevelScaling::calculateSpeedwitLevel(power, level);
 }
 
+int PlacementCore::unitIndex(const GameObject& unit) const {
+  const std::string& name = unit.name;
+  const std::string base = name.size() > 7 ? name.substr(0, name.size() - 7) : std::string();
+  for (size_t i = 0; i < troops.size(); ++i) {
+    const GameObject* unitTemplate = troops[i].deployableTroops.get();
+    if (unitTemplate && unitTemplate->name == base) return static_cast<int>(i);
+  }
+  return 0;
+}
+
 const Troop* PlacementCore::selectedTroop() const {
   if (selected < 0 || selected >= static_cast<int>(troops.size())) return nullptr;
   return &troops[static_cast<size_t>(selected)];

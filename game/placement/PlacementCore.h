@@ -131,13 +131,16 @@ class PlacementCore : public PlacementController {
   void setLevelStats(platform::GameObject& troop);
   static float calculatePowerwitLevel(float power, int level);
   static float calculateSpeedwitLevel(float power, int level);
+  /// Roster index of a placed unit by its template's name; 0 when none matches.
+  int unitIndex(const platform::GameObject& unit) const;
 
   // Troop panel.
   platform::Sequence addCharacterButtons();
   void selectTroop(int index) override;
   void switchPanelContent(bool statsButtonActive);
   void setStats(int index);
-  void showHideLeftPanel();
+  /// Flips the troop panel (and in mobile mode the grid view with it).
+  virtual void showHideLeftPanel();
   void GetTroopsLevels();
 
   // Battle.

@@ -135,6 +135,7 @@ void SandBoxPlacement::clearGrid() {
     for (int i = 0; i < cellCount(); ++i)
       GridBuilder::hidePicture(*panel, i);
   }
+  if (!switchShowsAd()) return;
   // What the ad pays is the business of the rewarded handler registered last.
   platform::AdService& ads = platform::AdService::instance();
   if (ads.isRewardedAdLoaded()) ads.showRewardedAd();
@@ -189,6 +190,7 @@ void SandBoxPlacement::placeUnit(const Vec3& position, bool placingGridCell) {
   if (!troop || !troop->deployableTroops || !canPlace(position, placingGridCell)) return;
   GameObject& unit = *instantiateSelectedTroop(position);
   updateRotation(unit);
+  unitPlaced(*troop);
   ChangeMaterialColor(unit);
   if (enemyArmySelected) {
     convertInEnemyUnit(unit);
@@ -210,6 +212,7 @@ void SandBoxPlacement::eraseUnit(const Vec3& position, bool clearing, bool erasi
   // Names of placed units end in "(Clone)".
   if (!unit || unit->name.size() <= 7) return;
   if (!clearing && !erasingGridCell && PlacementRules::pointerOverUi(scene())) return;
+  unitErasing(*unit);
   if (!clearing) {
     std::erase_if(editedArmy(), [unit](const platform::Ref<GameObject>& r) { return r == unit; });
   }

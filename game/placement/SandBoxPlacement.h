@@ -67,7 +67,7 @@ class SandBoxPlacement : public PlacementCore {
   void fillGrid();
 
   // Placing and erasing.
-  bool canPlace(const platform::Vec3& position, bool placingGridCell);
+  virtual bool canPlace(const platform::Vec3& position, bool placingGridCell);
   void placeUnit(const platform::Vec3& position, bool placingGridCell) override;
   /// The first unit of the scene (either side) closer than 1.9 to `position`, or nullptr.
   platform::GameObject* unitsInRange(const platform::Vec3& position);
@@ -102,8 +102,12 @@ class SandBoxPlacement : public PlacementCore {
   bool troopLocked(int) const override { return false; }
   bool showsTroopCost() const override { return false; }
   void setUpAds() override;
-
- private:
+  /// Switching armies shows a rewarded ad when one is loaded.
+  virtual bool switchShowsAd() const { return true; }
+  /// A unit of `troop` was just made for the edited army (before it is tinted and converted).
+  virtual void unitPlaced(const Troop&) {}
+  /// `unit` of the edited army is about to be erased.
+  virtual void unitErasing(const platform::GameObject&) {}
   /// The list of the army being edited.
   std::vector<platform::Ref<platform::GameObject>>& editedArmy();
   /// Number of grid view cells (the panel's children less the two markers).

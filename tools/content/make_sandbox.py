@@ -65,14 +65,17 @@ def button_like(template, name, label, call, x, color=None):
     return made
 
 
-def sandbox_interface(objects):
+def sandbox_interface(objects, controller_type="SandBoxPlacement", kept=()):
+    """The level interface as the sandbox's, for `controller_type` (the sandbox controller or one
+    built on it); the interface objects named in `kept` stay in."""
     text = json.dumps(objects)
-    text = text.replace('"type": "CharacterPlacement"', '"type": "SandBoxPlacement"')
-    text = text.replace('"CharacterPlacement.', '"SandBoxPlacement.')
+    text = text.replace('"type": "CharacterPlacement"', '"type": "%s"' % controller_type)
+    text = text.replace('"CharacterPlacement.', '"%s.' % controller_type)
     objects = json.loads(text)
+    left_out = LEFT_OUT - set(kept)
 
     def prune(obj):
-        obj["children"] = [prune(c) for c in obj.get("children", []) if c["name"] not in LEFT_OUT]
+        obj["children"] = [prune(c) for c in obj.get("children", []) if c["name"] not in left_out]
         if not obj["children"]:
             del obj["children"]
         return obj
@@ -100,8 +103,8 @@ def sandbox_interface(objects):
         if component["type"] == "RectTransform":
             component["anchoredPosition"] = [560, 0]
     # The switch shows the colour of the army it switches to: red while the player's is edited.
-    switch = button_like(clear, "Switch", "Switch", "SandBoxPlacement.toggleArmy", 260, RED)
-    fill = button_like(clear, "Fill", "Fill", "SandBoxPlacement.fillGrid", 460)
+    switch = button_like(clear, "Switch", "Switch", controller_type + ".toggleArmy", 260, RED)
+    fill = button_like(clear, "Fill", "Fill", controller_type + ".fillGrid", 460)
     buttons["children"] = [row["Panel Button"], row["Grid Button"], switch, clear, fill, start]
     return objects
 

@@ -69,7 +69,7 @@ class LevelFixture : public ::testing::Test {
   static constexpr float kFrame = 1.0f / 60.0f;
   /// Scenes the fixture builds as a level; any other name is an empty scene.
   static inline const std::vector<std::string> kLevelScenes = {"Desert", "Forest", "CastleHallowen",
-                                                               "Sandbox"};
+                                                               "Sandbox", "CreateArmy"};
 
   void SetUp() override {
     registerCoreComponents();
@@ -102,7 +102,7 @@ class LevelFixture : public ::testing::Test {
           loadedScenes.push_back(name);
           return buildScene(name);
         },
-        {"Menu", "Desert", "Forest", "End screen", "CastleHallowen", "Sandbox"});
+        {"Menu", "Desert", "Forest", "End screen", "CastleHallowen", "Sandbox", "CreateArmy"});
   }
 
   void TearDown() override {
@@ -165,7 +165,7 @@ class LevelFixture : public ::testing::Test {
     objects.push_back(ground);
     objects.push_back(Json::parse(R"({"name": "Walk Area", "components": [
         {"type": "WalkArea", "center": [0, 0, -2], "area": [80, 40, 60]}]})"));
-    if (name == "CastleHallowen" || name == "Sandbox") {
+    if (name == "CastleHallowen" || name == "Sandbox" || name == "CreateArmy") {
       for (const Json& o : generatedInterface(name))
         objects.push_back(o);
     } else {
