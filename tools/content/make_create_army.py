@@ -44,7 +44,7 @@ def editor_interface(objects):
     publish["children"][0]["components"][1]["text"] = "Publish"
     for component in publish["components"]:
         if component["type"] == "Image":
-            component["color"] = [0.2, 0.55, 0.3, 1]
+            component["color"] = [0.8, 0.58, 0.16, 1]
         if component["type"] == "Button":
             component["onClick"] = [{"target": "Placement", "call": CONTROLLER + ".CreateArmyOnline"}]
     canvas["children"].insert(canvas["children"].index(children["Coins"]) + 1,
@@ -55,7 +55,7 @@ def editor_interface(objects):
 
 EDITOR_WORLD = world([0.46, 0.5, 0.34, 1], 0.25, 61, [45, 35, 0], [1.0, 0.95, 0.88, 1],
                      look([0.52, 0.5, 0.48, 1], [0.4, 0.55, 0.8, 1], [0.85, 0.85, 0.9, 1]),
-                     trees(10, 63, [0.25, 0.4, 0.22, 1]) + rocks(16, 67, [0.55, 0.52, 0.48, 1]))
+                     trees(10, 64, [0.25, 0.4, 0.22, 1]) + rocks(16, 67, [0.55, 0.52, 0.48, 1]))
 
 
 def main():
