@@ -10,10 +10,8 @@ never edit the scene by hand.
 
     python3 tools/content/make_create_army.py
 """
-import json
-
-from make_levels import HERE, SCENES, framed_rig, look, rocks, trees, with_click_sound, world
-from make_sandbox import ENEMY_GRID, sandbox_interface
+from make_levels import look, rocks, trees, world
+from make_sandbox import sandbox_interface, write_two_grid_scene
 
 CONTROLLER = "CreateArmyPlacer"
 GOLD = [1, 0.85, 0.2, 1]
@@ -53,17 +51,13 @@ def editor_interface(objects):
     return objects
 
 
-EDITOR_WORLD = world([0.46, 0.5, 0.34, 1], 0.25, 61, [45, 35, 0], [1.0, 0.95, 0.88, 1],
+EDITOR_WORLD = world([0.46, 0.5, 0.34, 1], 0.25, 61, "grass", [45, 35, 0], [1.0, 0.95, 0.88, 1],
                      look([0.52, 0.5, 0.48, 1], [0.4, 0.55, 0.8, 1], [0.85, 0.85, 0.9, 1]),
                      trees(10, 64, [0.25, 0.4, 0.22, 1]) + rocks(16, 67, [0.55, 0.52, 0.48, 1]))
 
 
 def main():
-    interface = json.loads((HERE / "level_interface.json").read_text())["objects"]
-    camera = json.loads((HERE / "level_camera.json").read_text())["objects"]
-    rig = framed_rig(camera, ENEMY_GRID, 12, 6)
-    objects = EDITOR_WORLD + rig + with_click_sound(editor_interface(interface))
-    (SCENES / "CreateArmy.scene.json").write_text(json.dumps({"objects": objects}, indent=1) + "\n")
+    write_two_grid_scene("CreateArmy", EDITOR_WORLD, editor_interface)
     print("wrote CreateArmy.scene.json")
 
 

@@ -114,14 +114,20 @@ SANDBOX_WORLD = world([0.38, 0.55, 0.3, 1], 0.3, 53, "grass", [50, 40, 0], [1.0,
                       trees(18, 57, [0.22, 0.45, 0.2, 1]) + rocks(10, 59, [0.52, 0.5, 0.46, 1]))
 
 
-def main():
-    (ASSETS / "ui" / "TroopButtonSand.prefab.json").write_text(json.dumps(troop_button(), indent=1) + "\n")
+def write_two_grid_scene(name, world_objects, make_interface):
+    """Writes scene `name`: its world, the camera rig framing both grids, and the level interface
+    turned into the scene's by `make_interface`."""
     interface = json.loads((HERE / "level_interface.json").read_text())["objects"]
     camera = json.loads((HERE / "level_camera.json").read_text())["objects"]
     # Both grids are armies of 12 x 12 cells: frame the start view on the two of them.
     rig = framed_rig(camera, ENEMY_GRID, 12, 6)
-    objects = SANDBOX_WORLD + rig + with_click_sound(sandbox_interface(interface))
-    (SCENES / "Sandbox.scene.json").write_text(json.dumps({"objects": objects}, indent=1) + "\n")
+    objects = world_objects + rig + with_click_sound(make_interface(interface))
+    (SCENES / (name + ".scene.json")).write_text(json.dumps({"objects": objects}, indent=1) + "\n")
+
+
+def main():
+    (ASSETS / "ui" / "TroopButtonSand.prefab.json").write_text(json.dumps(troop_button(), indent=1) + "\n")
+    write_two_grid_scene("Sandbox", SANDBOX_WORLD, sandbox_interface)
     print("wrote Sandbox.scene.json and TroopButtonSand.prefab.json")
 
 

@@ -13,7 +13,7 @@
 #include "game/online/CreateArmyPlacer.h"
 #include "game/online/OnlineComponents.h"
 #include "platform/services/OnlineServices.h"
-#include "tests/game/placement/LevelFixture.h"
+#include "tests/game/placement/TwoGridFixture.h"
 
 namespace placement_test {
 namespace {
@@ -22,15 +22,14 @@ using game::ArmyArray;
 using game::CreateArmyPlacer;
 namespace keys = game::StoreKeys;
 
-constexpr const char* kCells = "Canvas/Grid View/Grid Panel/";
 constexpr int kPeasant = 0;    // 10 coins
 constexpr int kSwordsman = 1;  // 20 coins
 constexpr int kBowman = 3;     // 30 coins
 
-class CreateArmyTest : public LevelFixture {
+class CreateArmyTest : public TwoGridFixture<CreateArmyPlacer> {
  protected:
   void SetUp() override {
-    LevelFixture::SetUp();
+    TwoGridFixture::SetUp();
     game::registerOnlineComponents();
     MainThreadQueue::instance().clear();
     OnlineServices::configure({});
@@ -39,7 +38,7 @@ class CreateArmyTest : public LevelFixture {
     prefs().setString(keys::kUserName, "Iron Wolves");
   }
   void TearDown() override {
-    LevelFixture::TearDown();
+    TwoGridFixture::TearDown();
     OnlineServices::reset();
     MainThreadQueue::instance().clear();
   }
@@ -50,37 +49,10 @@ class CreateArmyTest : public LevelFixture {
       MainThreadQueue::instance().drain();
     return task.result().userId;
   }
-  void openEditor() {
-    if (!adService) {
-      auto service = std::make_unique<HouseAdService>(ads);
-      adService = service.get();
-      AdService::install(std::move(service));
-    }
-    Resources::instance().put<game::LevelData>(game::kCampaignLevelData, data);
-    SceneManager::instance().loadNow("CreateArmy");
-    waitForButtons();
-  }
-  void waitForButtons() {
-    ASSERT_TRUE(runUntil([this] { return editor().troops.back().button.get() != nullptr; }, 3.0f));
-    run(0.5f);  // the last button is laid out
-  }
-  CreateArmyPlacer& editor() {
-    auto* controller = scene().findObjectOfType<CreateArmyPlacer>();
-    if (!controller) throw std::runtime_error("no CreateArmyPlacer");
-    return *controller;
-  }
+  void openEditor() { openScene("CreateArmy"); }
+  CreateArmyPlacer& editor() { return controller(); }
   void selectTroop(int index) { clickUi(std::string(kTroops) + std::to_string(index)); }
-  /// Passes the pointer over grid view cell `index` (places there, or erases what stands there).
-  void enterCell(int index) { feed.hover(uiPoint(kCells + std::to_string(index))); }
   void clickButton(const std::string& name) { clickUi(std::string(kButtons) + name); }
-  std::vector<GameObject*> army(const std::vector<Ref<GameObject>>& list) {
-    std::vector<GameObject*> out;
-    for (const Ref<GameObject>& ref : list)
-      if (GameObject* unit = ref.get(); unit && !unit->destroyRequested()) out.push_back(unit);
-    return out;
-  }
-  std::vector<GameObject*> players() { return army(editor().placedUnits); }
-  std::vector<GameObject*> opponents() { return army(editor().placedEnemyUnits); }
   std::optional<std::vector<int>> storedArmy() { return ArmyArray::loadPlayerArmy(); }
   std::string coinsShown() { return text("Canvas/Coins"); }
   std::string status() { return text("Canvas/Publish Status"); }

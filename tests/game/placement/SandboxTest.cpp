@@ -6,43 +6,17 @@
 
 #include "game/battle/Unit.h"
 #include "game/placement/SandBoxPlacement.h"
-#include "tests/game/placement/LevelFixture.h"
+#include "tests/game/placement/TwoGridFixture.h"
 
 namespace placement_test {
 namespace {
 
 using game::SandBoxPlacement;
 
-constexpr const char* kCells = "Canvas/Grid View/Grid Panel/";
-
-class SandboxTest : public LevelFixture {
+class SandboxTest : public TwoGridFixture<SandBoxPlacement> {
  protected:
-  void openSandbox() {
-    if (!adService) {
-      auto service = std::make_unique<HouseAdService>(ads);
-      adService = service.get();
-      AdService::install(std::move(service));
-    }
-    Resources::instance().put<game::LevelData>(game::kCampaignLevelData, data);
-    SceneManager::instance().loadNow("Sandbox");
-    ASSERT_TRUE(runUntil([this] { return sandbox().troops.back().button.get() != nullptr; }, 3.0f));
-    run(0.5f);  // the last button is laid out
-  }
-  SandBoxPlacement& sandbox() {
-    auto* controller = scene().findObjectOfType<SandBoxPlacement>();
-    if (!controller) throw std::runtime_error("no SandBoxPlacement");
-    return *controller;
-  }
-  /// Passes the pointer over grid view cell `index`.
-  void enterCell(int index) { feed.hover(uiPoint(kCells + std::to_string(index))); }
-  std::vector<GameObject*> army(const std::vector<Ref<GameObject>>& list) {
-    std::vector<GameObject*> out;
-    for (const Ref<GameObject>& ref : list)
-      if (GameObject* unit = ref.get(); unit && !unit->destroyRequested()) out.push_back(unit);
-    return out;
-  }
-  std::vector<GameObject*> players() { return army(sandbox().placedUnits); }
-  std::vector<GameObject*> opponents() { return army(sandbox().placedEnemyUnits); }
+  void openSandbox() { openScene("Sandbox"); }
+  SandBoxPlacement& sandbox() { return controller(); }
   static float yawOf(const GameObject& unit) {
     return std::fmod(unit.transform().localEulerAngles().y + 540.0f, 360.0f) - 180.0f;
   }
