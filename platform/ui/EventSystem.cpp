@@ -101,6 +101,18 @@ void EventSystem::afterUpdate(float) {
   updateLayout(scene_);
   pointerDrawListFresh_ = false;
   const Input& in = input();
+  // While something takes all the input (a full-screen ad), the pointers are over nothing of the
+  // scene: hovered objects are left, and nothing under it is entered or pressed.
+  if (in.captured()) {
+    for (auto& [id, state] : pointers_) {
+      PointerEvent event;
+      event.pointerId = id;
+      event.position = state.position;
+      updateHover(state, nullptr, event);
+    }
+    pointers_.clear();
+    return;
+  }
   for (const Touch& touch : in.touches()) {
     PointerFrame frame;
     frame.id = touch.fingerId;

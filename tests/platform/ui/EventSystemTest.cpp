@@ -80,6 +80,27 @@ TEST_F(EventSystemTest, ButtonPressFromCodeHonoursTheInteractableFlag) {
   EXPECT_EQ(recorder->hits, 1);
 }
 
+TEST_F(EventSystemTest, WhileSomethingTakesTheInputNothingUnderThePointerIsEnteredOrClicked) {
+  load(kButtons);
+  auto* recorder = scene->find("Canvas/Recorder")->getComponent<CallRecorder>();
+  int entered = 0;
+  scene->find("Canvas/Start")->getComponent<Button>()->addPointerEnterHandler([&] { ++entered; });
+  int taken = 0;
+  Input::instance().setCapture([&](const InputEvent&) { ++taken; });
+  feed.hover({50, 400});
+  feed.hover({150, 110});
+  feed.click({150, 110});
+  EXPECT_GT(taken, 0);
+  EXPECT_EQ(entered, 0) << "the pointer entered a button under the capture";
+  EXPECT_EQ(recorder->hits, 0) << "a click went through the capture";
+
+  Input::instance().clearCapture();
+  feed.hover({151, 111});
+  feed.click({150, 110});
+  EXPECT_EQ(entered, 1);
+  EXPECT_EQ(recorder->hits, 1);
+}
+
 TEST_F(EventSystemTest, PointerEnterFiresOncePerCellEnteredWhileDraggingAcrossAGrid) {
   for (const bool touch : {false, true}) {
     Input::instance().reset();
