@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/LayoutElement.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiIndex.h"
 
@@ -16,6 +17,8 @@ std::vector<RectTransform*> LayoutGroup::layoutChildren() const {
   for (Transform* child : transform().children()) {
     GameObject& object = child->gameObject();
     if (!object.activeSelf() || object.destroyRequested()) continue;
+    const auto* element = object.getComponent<LayoutElement>();
+    if (element && element->enabled() && element->ignoreLayout) continue;
     if (auto* rt = object.getComponent<RectTransform>()) out.push_back(rt);
   }
   return out;

@@ -9,6 +9,7 @@
 #include "platform/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/LayoutElement.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
@@ -65,6 +66,7 @@ void registerUiComponents() {
       .operation("deactivate", &InputField::deactivate)
       .operation("setInteractable", as<InputField>(&Selectable::setInteractable));
   registry.add<GridLayoutGroup>("GridLayoutGroup");
+  registry.add<LayoutElement>("LayoutElement");
   registry.add<VerticalLayoutGroup>("VerticalLayoutGroup");
   registry.add<HorizontalLayoutGroup>("HorizontalLayoutGroup");
   registry.add<Shadow>("Shadow");

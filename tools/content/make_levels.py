@@ -281,10 +281,10 @@ def army_corners(enemy, formation, half):
             for y in (0, UNIT_HEIGHT)]
 
 
-def frame_camera(enemy, formation, half, fov):
-    """Eye position of the nearest view along +z that shows every army corner inside VIEW_FREE."""
-    points = army_corners(enemy, formation, half)
-    a = math.radians(VIEW_PITCH)
+def frame_camera(points, fov, pitch=VIEW_PITCH):
+    """Eye position of the nearest view along +z, tipped `pitch` degrees down, that shows every
+    point inside VIEW_FREE."""
+    a = math.radians(pitch)
     forward = (0, -math.sin(a), math.cos(a))
     left, right, top, bottom = VIEW_FREE
 
@@ -292,7 +292,7 @@ def frame_camera(enemy, formation, half, fov):
         return tuple(target[i] - distance * forward[i] for i in range(3))
 
     def bounds(e):
-        shown = [project(e, VIEW_PITCH, fov, p) for p in points]
+        shown = [project(e, pitch, fov, p) for p in points]
         if None in shown:
             return None
         return (min(s[0] for s in shown), max(s[0] for s in shown),
@@ -321,14 +321,15 @@ def frame_camera(enemy, formation, half, fov):
     return [round(v, 2) for v in centred(far)]
 
 
-def framed_rig(camera_objects, enemy, formation, half):
-    """The camera rig of level_camera.json with its start view framed on this scene's armies."""
+def framed_rig(camera_objects, points, pitch=VIEW_PITCH):
+    """The camera rig of level_camera.json with its start view framed on `points` (the corners of
+    what the player must see at the start, e.g. army_corners)."""
     objects = copy.deepcopy(camera_objects)
     rig = next(o for o in objects if o["name"] == "Camera Rig")
     camera = next(c for c in rig["children"] if c["name"] == "Main Camera")
     fov = next(c for c in camera["components"] if c["type"] == "Camera")["fieldOfView"]
-    rig["position"] = frame_camera(enemy, formation, half, fov)
-    camera["rotation"] = [VIEW_PITCH, 0, 0]
+    rig["position"] = frame_camera(points, fov, pitch)
+    camera["rotation"] = [pitch, 0, 0]
     return objects
 
 
@@ -365,7 +366,7 @@ def main():
                       if level["scene"] == name]
         formation = max(formations, default=5)
         controller = CONTROLLERS.get(name, "CharacterPlacement")
-        scene = {"objects": objects + framed_rig(camera, enemy, formation, half)
+        scene = {"objects": objects + framed_rig(camera, army_corners(enemy, formation, half))
                  + with_controller(interface, controller)}
         (SCENES / f"{name}.scene.json").write_text(json.dumps(scene, indent=1) + "\n")
         print(f"wrote {name}.scene.json")

@@ -13,7 +13,7 @@ meadow of its own. Edit this file or level_interface.json, then run it; never ed
 import copy
 import json
 
-from make_levels import HERE, SCENES, framed_rig, look, rocks, trees, with_click_sound, world
+from make_levels import HERE, SCENES, UNIT_HEIGHT, framed_rig, look, rocks, trees, with_click_sound, world
 
 ASSETS = HERE.parent.parent / "assets"
 
@@ -26,7 +26,10 @@ CAMPAIGN_ONLY = {"cameraAnimator", "indicator", "eraseButton", "coinsText", "gri
                  "gemsReward", "gemsTextReward", "rewardButton", "currentDemoCharacter",
                  "eraseStartColor", "coins", "erasingUsingKey", "border"}
 # Interface objects the sandbox leaves out.
-LEFT_OUT = {"Erase", "Coins", "Next Level", "Reward Button", "Gems Reward", "Grid Arrow"}
+LEFT_OUT = {"Erase", "Coins", "Coins Plate", "Next Level", "Reward Button", "Gems Reward",
+            "Grid Arrow"}
+# Objects that stay in with another one kept: the plate under the coins.
+KEPT_WITH = {"Coins": {"Coins Plate"}}
 
 BLUE = [0.25, 0.5, 1.0, 1]
 RED = [1.0, 0.3, 0.25, 1]
@@ -42,12 +45,18 @@ def troop_button():
     return prefab
 
 
-def marker(name, color, active):
+def marker(name, label, color, active):
+    """A label on top of the grid view naming the army being edited, in its colour. It is a child
+    of the grid panel that the panel's layout passes by, so it takes no cell."""
     return {"name": name, "active": active, "components": [
-        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
-         "anchoredPosition": [0, 0], "sizeDelta": [50, 50]},
-        {"type": "Text", "text": "<", "fontSize": 30, "color": color, "alignment": "MiddleCenter",
-         "raycastTarget": False}]}
+        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 0],
+         "anchoredPosition": [0, 6], "sizeDelta": [240, 36]},
+        {"type": "LayoutElement", "ignoreLayout": True},
+        {"type": "Image", "color": [0.08, 0.09, 0.12, 0.85], "raycastTarget": False}],
+        "children": [{"name": "Label", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Text", "text": label, "fontSize": 24, "color": color,
+             "alignment": "MiddleCenter", "raycastTarget": False}]}]}
 
 
 def button_like(template, name, label, call, x, color=None):
@@ -73,6 +82,8 @@ def sandbox_interface(objects, controller_type="SandBoxPlacement", kept=()):
     text = text.replace('"CharacterPlacement.', '"%s.' % controller_type)
     objects = json.loads(text)
     left_out = LEFT_OUT - set(kept)
+    for name in kept:
+        left_out -= KEPT_WITH.get(name, set())
 
     def prune(obj):
         obj["children"] = [prune(c) for c in obj.get("children", []) if c["name"] not in left_out]
@@ -93,7 +104,11 @@ def sandbox_interface(objects, controller_type="SandBoxPlacement", kept=()):
 
     canvas = {c["name"]: c for c in by_name["Canvas"]["children"]}
     grid_panel = canvas["Grid View"]["children"][0]
-    grid_panel["children"] = [marker("Player Marker", BLUE, True), marker("Enemy Marker", RED, False)]
+    grid_panel["children"] = [marker("Player Marker", "Your army", BLUE, True),
+                              marker("Enemy Marker", "Enemy army", RED, False)]
+    # The level text names the mode: the sandbox has no level.
+    level_info = canvas["Level Info"]
+    next(c for c in level_info["components"] if c["type"] == "Text")["text"] = "Sandbox"
     buttons = canvas["Placement Buttons"]
     buttons["components"][0]["sizeDelta"] = [660, 60]
     row = {b["name"]: b for b in buttons["children"]}
@@ -109,6 +124,18 @@ def sandbox_interface(objects, controller_type="SandBoxPlacement", kept=()):
     return objects
 
 
+# The start view looks down more steeply than a campaign level's: two grids side by side are wide
+# and shallow, and a steeper view gives them the screen's height too.
+TWO_GRID_PITCH = 45
+
+
+def grid_corners():
+    """Feet and head corners of both 12 x 12 grids (24 x 24 units around their centres)."""
+    centres = (ENEMY_GRID, [-ENEMY_GRID[0], 0, ENEMY_GRID[2]])
+    return [(c[0] + dx, y, c[2] + dz) for c in centres for dx in (-12, 12) for dz in (-12, 12)
+            for y in (0, UNIT_HEIGHT)]
+
+
 SANDBOX_WORLD = world([0.38, 0.55, 0.3, 1], 0.3, 53, "grass", [50, 40, 0], [1.0, 0.97, 0.9, 1],
                       look([0.5, 0.5, 0.5, 1], [0.32, 0.56, 0.9, 1], [0.8, 0.88, 0.95, 1]),
                       trees(18, 57, [0.22, 0.45, 0.2, 1]) + rocks(10, 59, [0.52, 0.5, 0.46, 1]))
@@ -119,8 +146,7 @@ def write_two_grid_scene(name, world_objects, make_interface):
     turned into the scene's by `make_interface`."""
     interface = json.loads((HERE / "level_interface.json").read_text())["objects"]
     camera = json.loads((HERE / "level_camera.json").read_text())["objects"]
-    # Both grids are armies of 12 x 12 cells: frame the start view on the two of them.
-    rig = framed_rig(camera, ENEMY_GRID, 12, 6)
+    rig = framed_rig(camera, grid_corners(), TWO_GRID_PITCH)
     objects = world_objects + rig + with_click_sound(make_interface(interface))
     (SCENES / (name + ".scene.json")).write_text(json.dumps({"objects": objects}, indent=1) + "\n")
 

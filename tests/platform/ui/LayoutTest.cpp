@@ -2,6 +2,7 @@
 
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "platform/ui/LayoutElement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTree.h"
 #include "tests/platform/ui/UiFixture.h"
@@ -231,7 +232,13 @@ TEST_F(LayoutTest, GridPlacesCellsByCellSizeSpacingCornerAxisAndConstraint) {
     makeRect("hidden", panel, {0, 0}, {1, 1}).setActive(false);
     panel.transform().child(0)->setSiblingIndex(c.children / 2);
     std::rotate(children.begin(), children.begin() + 1, children.begin() + c.children / 2 + 1);
+    // Nor does one that ignores the layout, placed first: it keeps its own rectangle.
+    GameObject& label = makeRect("label", panel, {5, 5}, {7, 7});
+    label.addComponent<LayoutElement>().ignoreLayout = true;
+    label.transform().setSiblingIndex(0);
     updateLayout(*scene);
+    expectRect(label.getComponent<RectTransform>()->screenRect(), {{105, 55}, {112, 62}},
+               std::string(c.what) + ", the label");
 
     const Vec2 panelTopLeft{100, 50 + c.panel.y};
     for (const Cell& cell : c.cells) {
