@@ -36,6 +36,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/SdlInputFeed.h"
+#include "platform/render/TextContrast.h"
 #include "platform/render/scene/RenderQuality.h"
 #include "platform/render/scene/SceneRendering.h"
 #include "platform/services/AdService.h"
@@ -282,6 +283,34 @@ bool GameApp::writeScreenshot() const {
   return true;
 }
 
+bool GameApp::writeContrastReport() const {
+  if (options_.contrastReport.empty()) return true;
+  Scene* scene = SceneManager::instance().activeScene();
+  if (!renderer_ || !sceneRenderer_ || !scene || framesRun_ == 0) {
+    spdlog::error("No contrast report: nothing was rendered (it needs --offscreen or a window)");
+    return false;
+  }
+  const glm::ivec2 size(options_.width, options_.height);
+  Json texts = Json::array();
+  for (const TextContrast& t :
+       measureTextContrast(*renderer_, sceneRenderer_->build(*scene, size), size)) {
+    texts.push_back({{"text", t.text},
+                     {"rect", {t.rect.position.x, t.rect.position.y, t.rect.size.x, t.rect.size.y}},
+                     {"color", {t.textColor.r, t.textColor.g, t.textColor.b}},
+                     {"background", {t.background.r, t.background.g, t.background.b}},
+                     {"ratio", t.ratio},
+                     {"covered", t.covered},
+                     {"pixels", t.pixels}});
+  }
+  std::ofstream out(options_.contrastReport);
+  if (!out) {
+    spdlog::error("Cannot write the contrast report to {}", options_.contrastReport);
+    return false;
+  }
+  out << Json{{"scene", scene->name()}, {"texts", texts}}.dump(1) << "\n";
+  return true;
+}
+
 int GameApp::runFrames() {
   using Clock = std::chrono::steady_clock;
   Input& input = Input::instance();
@@ -434,6 +463,7 @@ int GameApp::runFrames() {
       mode_ == Mode::Headless && scene && scene->name() == "OnlineMenu")
     std::printf("%s\n", game::OnlineSummary::line().c_str());
   if (!writeScreenshot()) code = 1;
+  if (!writeContrastReport()) code = 1;
   if (!writeDump()) code = 1;
   return code;
 }

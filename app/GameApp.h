@@ -50,6 +50,7 @@ class GameApp {
   void applyReplayStart();
   bool writeDump() const;
   bool writeScreenshot() const;
+  bool writeContrastReport() const;
   void shutDown();
 
   AppOptions options_;

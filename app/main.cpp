@@ -54,6 +54,9 @@ int runGame(int argc, char** argv) {
                  "Play online through the ironfield-server at this URL (http:// or https://)");
   cli.add_flag("--stats", options.stats,
                "Headless: print the last battle's statistics after the outcome line");
+  cli.add_option("--contrast-report", options.contrastReport,
+                 "Write the contrast of every text of the last frame against what is behind it "
+                 "(JSON)");
   cli.add_option("--width", options.width, "Window or offscreen width in pixels")
       ->check(CLI::Range(1, 16384));
   cli.add_option("--height", options.height, "Window or offscreen height in pixels")

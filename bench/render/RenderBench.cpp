@@ -58,6 +58,9 @@ void BM_TroopFrame(benchmark::State& state) {
   }
   const int units = static_cast<int>(state.range(0));
   const int troops = static_cast<int>(state.range(1));
+  // 1: the patterned ground and the units' contact shadows; 0: a plain ground without them, the
+  // look before those two, for a comparison within one build and one machine state.
+  const bool look = state.range(3) != 0;
   const RenderQuality saved = RenderQuality::current();
   RenderQuality::current().setLevel(static_cast<int>(state.range(2)));
 
@@ -73,8 +76,10 @@ void BM_TroopFrame(benchmark::State& state) {
   const float front = depth * 0.5f + 8.0f;  // x of each formation's centre
   const float field = std::max(width, 2.0f * (front + depth * 0.5f)) + 20.0f;
 
-  testing_support::BattleFixture battle(
-      5, {.size = std::max(120.0f, field), .relief = 0.0f, .withCamera = true});
+  testing_support::BattleFixture battle(5, {.size = std::max(120.0f, field),
+                                            .relief = 0.0f,
+                                            .withCamera = true,
+                                            .groundPattern = look ? "grass" : ""});
   platform::Input::instance().setScreenSize(kSize.x, kSize.y);
   game::spawnArmy(battle.scene, {std::vector(knights.begin(), knights.begin() + troops),
                                  perSide,
@@ -96,6 +101,10 @@ void BM_TroopFrame(benchmark::State& state) {
   camera->transform().localPosition = eye;
   camera->transform().localRotation = lookAlong(-eye);
   battle.simulate(1.0f);
+  if (!look) {
+    for (ContactShadow* shadow : battle.scene.findObjectsOfType<ContactShadow>())
+      shadow->setEnabled(false);
+  }
 
   SceneRenderer sceneRenderer(*g.renderer);
   g.renderer->render(sceneRenderer.build(battle.scene, kSize));  // warm-up: uploads, map sizes
@@ -114,6 +123,7 @@ void BM_TroopFrame(benchmark::State& state) {
   state.counters["meshes"] = sceneRenderer.stats().meshes;
   state.counters["culled"] = stats.culled;
   state.counters["triangles"] = static_cast<double>(stats.triangles);
+  state.counters["groundShadows"] = sceneRenderer.stats().groundShadows;
   state.counters["sceneBuild_ms"] =
       buildSeconds * 1e3 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["perUnit"] = benchmark::Counter(
@@ -152,16 +162,18 @@ void BM_StagedBattleFrame(benchmark::State& state) {
 BENCHMARK(BM_StagedBattleFrame)->ArgName("perSide")->Arg(2000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_TroopFrame)
-    ->ArgNames({"units", "troops", "quality"})
-    ->Args({200, 1, 3})
-    ->Args({1000, 1, 3})
-    ->Args({4000, 1, 3})
-    ->Args({200, 4, 3})
-    ->Args({1000, 4, 3})
-    ->Args({4000, 4, 3})
-    ->Args({200, 1, 0})
-    ->Args({1000, 1, 0})
-    ->Args({4000, 1, 0})
+    ->ArgNames({"units", "troops", "quality", "look"})
+    ->Args({200, 1, 3, 1})
+    ->Args({1000, 1, 3, 1})
+    ->Args({4000, 1, 3, 1})
+    ->Args({4000, 1, 3, 0})
+    ->Args({200, 4, 3, 1})
+    ->Args({1000, 4, 3, 1})
+    ->Args({4000, 4, 3, 1})
+    ->Args({4000, 4, 3, 0})
+    ->Args({200, 1, 0, 1})
+    ->Args({1000, 1, 0, 1})
+    ->Args({4000, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

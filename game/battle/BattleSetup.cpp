@@ -44,6 +44,7 @@ GameObject& buildBattlefield(platform::Scene& scene, const BattlefieldDef& def) 
   renderer.mesh = "terrain";
   renderer.castShadows = false;
   renderer.material().color = {0.42f, 0.55f, 0.27f, 1.0f};
+  renderer.material().pattern = def.groundPattern;
   configureBattleLayers(scene);
 
   GameObject& area = scene.createObject("Walk Area");

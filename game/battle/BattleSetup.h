@@ -20,6 +20,7 @@ struct BattlefieldDef {
   float relief = 0.0f;  ///< peak height of gentle hills, world units
   uint32_t seed = 3;
   bool withCamera = true;
+  std::string groundPattern = {};  ///< the ground material's pattern ("" plain, "grass", "sand", …)
 };
 
 /// Adds the battlefield objects to `scene`; returns the ground object.

@@ -1,5 +1,6 @@
 #include "game/camera/CameraComponents.h"
 
+#include "game/camera/BattleEndCamera.h"
 #include "game/camera/CamController.h"
 #include "game/camera/CamJoystick.h"
 #include "game/camera/Settings.h"
@@ -10,6 +11,7 @@ namespace game {
 void registerCameraComponents() {
   auto& registry = platform::ComponentRegistry::instance();
   registry.add<CamController>("CamController");
+  registry.add<BattleEndCamera>("BattleEndCamera");
   registry.add<CamJoystick>("CamJoystick")
       .operation("getPlayerSettings", &CamJoystick::getPlayerSettings)
       .operation("Rotate", &CamJoystick::Rotate);

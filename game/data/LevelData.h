@@ -69,7 +69,7 @@ struct LevelData {
   platform::Color invalidPosition{0.95f, 0.2f, 0.2f, 0.5f};
   platform::Color removeColor{1.0f, 0.4f, 0.1f, 0.6f};
   platform::Color eraseButtonColor{1.0f, 0.4f, 0.3f, 1.0f};
-  platform::Color selectedPanelColor{0.2f, 0.45f, 0.85f, 1.0f};
+  platform::Color selectedPanelColor{0.13f, 0.33f, 0.72f, 1.0f};
   platform::Color borderColor{1.0f, 1.0f, 1.0f, 0.8f};
   float demoCharacterAlpha = 0.6f;
   float buttonEffectTime = 1.2f;  ///< seconds over which the troop buttons appear

@@ -110,6 +110,14 @@ struct BillboardParticle {
   glm::vec4 color{1.0f};
 };
 
+/// A soft dark disc lying on the ground under a unit: a contact shadow that costs one instanced
+/// quad, also where the shadow map does not reach.
+struct GroundShadow {
+  glm::vec3 position{0.0f};  ///< on the ground, under the unit
+  float radius = 0.5f;       ///< world units
+  float opacity = 0.45f;     ///< darkness at the centre, 0 … 1
+};
+
 /// A camera-facing bar in the world (a health bar): back colour with the fill drawn from the left.
 struct WorldBar {
   glm::vec3 position{0.0f};     ///< centre of the bar
@@ -183,6 +191,7 @@ struct RenderFrame {
   ShadowSettings shadows;
   std::vector<MeshDraw> meshes;
   std::vector<BillboardParticle> particles;
+  std::vector<GroundShadow> groundShadows;
   std::vector<WorldBar> bars;
   std::vector<UiElement> ui;
 };

@@ -538,6 +538,33 @@ struct Renderer::Impl {
     ++stats.drawCalls;
   }
 
+  // Contact shadows: the particle program's soft disc laid flat on the ground (its two axes x and
+  // z), black. Every disc has the same colour, so the blending order does not matter.
+  void drawGroundShadows(const RenderFrame& frame, const glm::mat4& viewProjection) {
+    if (frame.groundShadows.empty()) return;
+    particleScratch.clear();
+    for (const GroundShadow& s : frame.groundShadows) {
+      particleScratch.push_back(
+          {glm::vec4(s.position + glm::vec3(0.0f, 0.06f, 0.0f), 2.0f * s.radius),
+           glm::vec4(0.0f, 0.0f, 0.0f, std::clamp(s.opacity, 0.0f, 1.0f))});
+    }
+    glBindVertexArray(particleVao);
+    particleBuffer.upload(particleScratch.data(),
+                          particleScratch.size() * sizeof(ParticleInstance));
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<const void*>(offsetof(ParticleInstance, color)));
+    particle.use();
+    particle.set("uViewProjection", viewProjection);
+    particle.set("uCameraRight", glm::vec3(1.0f, 0.0f, 0.0f));
+    particle.set("uCameraUp", glm::vec3(0.0f, 0.0f, 1.0f));
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleScratch.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ++stats.drawCalls;
+  }
+
   void drawBars(const RenderFrame& frame, const glm::mat4& viewProjection, glm::vec3 right,
                 glm::vec3 up, int viewportHeight) {
     if (frame.bars.empty()) return;
@@ -713,6 +740,7 @@ struct Renderer::Impl {
     // Blended things back to front, tested against but not writing depth.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    drawGroundShadows(frame, viewProjection);
     unlit.use();
     unlit.set("uViewProjection", viewProjection);
     drawBatches(batcher.transparent(), true, true);

@@ -149,6 +149,7 @@ struct SceneRenderer::Walk {
   std::vector<MeshDraw>* meshes = nullptr;
   std::vector<BillboardParticle>* particles = nullptr;  // null: not collected
   std::vector<WorldBar>* bars = nullptr;                // null: not collected
+  std::vector<GroundShadow>* groundShadows = nullptr;   // null: not collected
   WorldBox* bounds = nullptr;                           // null: not measured
   const Light* light = nullptr;
   const RenderSettings* settings = nullptr;
@@ -423,6 +424,8 @@ SceneRenderer::Part SceneRenderer::partOf(const Component& component) {
     part = Part::Particles;
   } else if (dynamic_cast<const ui::Slider*>(&component) != nullptr) {
     part = Part::Bar;
+  } else if (dynamic_cast<const ContactShadow*>(&component) != nullptr) {
+    part = Part::GroundShadow;
   }
   parts_.emplace(type, part);
   return part;
@@ -462,6 +465,7 @@ void SceneRenderer::walk(const GameObject& object, const glm::mat4& world,
       case Part::Mesh:
       case Part::Particles:
       case Part::Bar:
+      case Part::GroundShadow:
         if (shown) drawnParts_.emplace_back(part, c.get());
         break;
     }
@@ -471,6 +475,12 @@ void SceneRenderer::walk(const GameObject& object, const glm::mat4& world,
     if (part == Part::Mesh) {
       const auto* mesh = static_cast<const MeshRenderer*>(c);
       if (mesh->enabled()) addMeshRenderer(*mesh, object, world, outline, *w.meshes, w.bounds);
+    } else if (part == Part::GroundShadow) {
+      const auto* shadow = static_cast<const ContactShadow*>(c);
+      if (w.groundShadows == nullptr || !shadow->enabled()) continue;
+      const float scale = glm::length(glm::vec3(world[0]));
+      w.groundShadows->push_back({glm::vec3(world[3]), shadow->radius * scale, shadow->opacity});
+      ++stats_.groundShadows;
     } else if (part == Part::Particles) {
       const auto* system = static_cast<const ParticleSystem*>(c);
       if (w.particles == nullptr || !system->enabled()) continue;
@@ -633,6 +643,7 @@ const RenderFrame& SceneRenderer::build(const Scene& scene, glm::ivec2 size) {
   frame_.meshes.clear();
   frame_.particles.clear();
   frame_.bars.clear();
+  frame_.groundShadows.clear();
   frame_.ui.clear();
   stats_ = {};
 
@@ -661,6 +672,7 @@ const RenderFrame& SceneRenderer::build(const Scene& scene, glm::ivec2 size) {
   w.meshes = &frame_.meshes;
   w.particles = &frame_.particles;
   w.bars = &frame_.bars;
+  w.groundShadows = &frame_.groundShadows;
   for (const Transform* root : scene.rootTransforms())
     walk(root->gameObject(), localMatrix(*root), nullptr, false, w);
 

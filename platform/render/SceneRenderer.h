@@ -46,11 +46,12 @@ struct WorldBox {
 
 /// What the last build gathered.
 struct SceneFrameStats {
-  int meshes = 0;     ///< mesh draws of mesh renderers (one per material)
-  int outlines = 0;   ///< outline shells
-  int particles = 0;  ///< billboards drawn (after the quality's particle share)
-  int bars = 0;       ///< world-space health bars
-  int ui = 0;         ///< UI elements, effect copies included
+  int meshes = 0;         ///< mesh draws of mesh renderers (one per material)
+  int outlines = 0;       ///< outline shells
+  int particles = 0;      ///< billboards drawn (after the quality's particle share)
+  int bars = 0;           ///< world-space health bars
+  int groundShadows = 0;  ///< contact shadows under units
+  int ui = 0;             ///< UI elements, effect copies included
 };
 
 /// The view of a camera component on a viewport of `size` pixels.
@@ -118,7 +119,17 @@ class SceneRenderer {
   };
   struct Walk;
   // What a component is to the walk, found once per component type.
-  enum class Part : std::uint8_t { None, Mesh, Outline, Canvas, Light, Settings, Particles, Bar };
+  enum class Part : std::uint8_t {
+    None,
+    Mesh,
+    Outline,
+    Canvas,
+    Light,
+    Settings,
+    Particles,
+    Bar,
+    GroundShadow
+  };
 
   Part partOf(const Component& component);
 

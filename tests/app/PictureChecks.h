@@ -58,6 +58,7 @@ struct GameRun {
   std::filesystem::path shot;       ///< where the screenshot goes
   std::filesystem::path log;        ///< the run's output
   std::filesystem::path dump = {};  ///< the scene dump at the end, when set
+  std::string extraArguments = {};  ///< more command-line options, already quoted
 };
 
 /// Runs the game and loads its screenshot (kept under `name`, see keep()); a failed run or a
@@ -68,6 +69,7 @@ inline Image playOffscreen(const GameRun& run, const std::string& name) {
                         " --data-dir '" + run.dataDir.string() + "' --screenshot '" +
                         run.shot.string() + "'";
   if (!run.dump.empty()) command += " --dump-scene '" + run.dump.string() + "'";
+  if (!run.extraArguments.empty()) command += " " + run.extraArguments;
   command += " > '" + run.log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream log(run.log);

@@ -184,11 +184,11 @@ def prefabs():
     # A level button: number text first, shadow, image and button on the root, "Lock" shown. A
     # locked level keeps its number readable under the shade, the padlock in a corner.
     write("ui/menu/MenuLevelButton.prefab.json", clicking_prefab(obj("MenuLevelButton", [
-        rect(size=(130, 130)), image([0.8, 0.55, 0.25, 1]),
+        rect(size=(130, 130)), image([0.62, 0.36, 0.12, 1]),
         {"type": "Shadow", "effectColor": [0, 0, 0, 0.6], "effectDistance": [1, -1]},
         {"type": "Button"}], [
         obj("Number", [stretch(), text("1", 54, WHITE, style="Bold")]),
-        obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.55], False)], padlock((38, -36), 0.6)),
+        obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.45], False)], padlock((38, -36), 0.6)),
     ])))
     # A level page: up to six buttons in two rows.
     write("ui/menu/MenuLevelPage.prefab.json", obj("MenuLevelPage", [
@@ -205,7 +205,8 @@ def prefabs():
             [obj("Level", [stretch(), text("L.0", 16)])]),
         obj("CostBadge", [rect((0, 0), (1, 0), (0.5, 0), size=(0, 20)), image([0, 0, 0, 0.5], False)],
             [obj("Cost", [stretch(), text("$0", 16, GOLD)])]),
-        obj("Lock", [stretch(), image([0.05, 0.05, 0.08, 0.6], False, enabled=False)],
+        # The shade covers the picture between the badges, so level and cost stay readable.
+        obj("Lock", [rect((0, 0), (1, 1), size=(0, -40)), image([0.05, 0.05, 0.08, 0.6], False, enabled=False)],
             padlock((33, -4), 0.5), active=False),
     ])))
 
@@ -388,7 +389,7 @@ def menu_scene():
     troops = [{"deployableTroops": "prefab:" + name, "troopCosts": cost} for name, cost in ROSTER]
     menu = {"type": "Menu",
             "startPanel": "Canvas/Start panel",
-            "activeButtonColor": [0.8, 0.55, 0.25, 1],
+            "activeButtonColor": [0.62, 0.36, 0.12, 1],
             "disabledButtonColor": [0.35, 0.36, 0.4, 1],
             "levelPanelParent": "Canvas/Level select/Pages",
             "levelPanel": "prefab:MenuLevelPage",

@@ -147,6 +147,8 @@ def unit_prefab(troop, enemy):
         {"type": "Animator", "controller": "Archer" if ranged else "Soldier"},
         {"type": "AudioSource", "volume": 0.25},
         {"type": "TeamPaint"},
+        # A soft dark disc under the feet, so the unit stands on the ground at any distance.
+        {"type": "ContactShadow", "radius": 0.6 * size, "opacity": 0.4},
     ]
     if ranged:
         components.append({"type": "Archer", "arrow": "prefab:Arrow",

@@ -19,6 +19,7 @@ void registerRenderSceneComponents() {
   registry.add<MeshRenderer>("MeshRenderer");
   registry.add<RenderSettings>("RenderSettings");
   registry.add<ModelOutline>("ModelOutline");
+  registry.add<ContactShadow>("ContactShadow");
 }
 
 }  // namespace platform

@@ -122,6 +122,20 @@ class ModelOutline : public Behaviour {
   }
 };
 
+/// A soft round shadow on the ground under the object (a unit's feet), drawn by the renderer in
+/// one instanced pass for every such object; the shadow map adds the exact shape where it reaches.
+class ContactShadow : public Behaviour {
+ public:
+  float radius = 0.5f;    ///< world units, times the object's scale
+  float opacity = 0.45f;  ///< darkness at the centre, 0 … 1
+
+  template <class V>
+  void visit(V& v) {
+    v("radius", radius);
+    v("opacity", opacity);
+  }
+};
+
 /// Registers the rendering components.
 void registerRenderSceneComponents();
 

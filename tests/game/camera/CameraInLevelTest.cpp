@@ -53,3 +53,27 @@ TEST_F(CameraInLevelTest, TheGridViewHoldsTheCameraAndTheSettingsMenuPausesTheLe
 }
 
 }  // namespace
+
+TEST_F(CameraInLevelTest, AfterTheLastBlowTheCameraGlidesToTheSurvivorsBeforeTheEndPanelOpens) {
+  // An empty enemy formation: the one placed unit wins at once and is the survivor.
+  for (game::EnemyArmyLevel& level : data->levels)
+    level.units.assign(static_cast<size_t>(level.gridSize * level.gridSize), {});
+  startLevel(0);
+  waitForPanel();
+  GameObject* survivor = placeAt({15, 0, 1});
+  ASSERT_TRUE(survivor);
+  const Vec3 forward = camera().forward();
+  const float before = glm::length(camera().position() - survivor->transform().position());
+  startBattle();
+  ASSERT_TRUE(runUntil([this] { return !placement().battleStarted; }, 1.0f));
+  ASSERT_EQ(endState(), "Victory");
+  Transform& panel = object("Canvas/End Panel").transform();
+  run(0.3f);
+  EXPECT_LT(panel.localScale.x, 0.05f) << "the panel waits while the camera moves";
+  run(1.0f);
+  EXPECT_NEAR(panel.localScale.x, 1.0f, 1e-3f) << "then it is open";
+  const float after = glm::length(camera().position() - survivor->transform().position());
+  EXPECT_LT(after, before - 5.0f) << "nearer the survivor";
+  EXPECT_LT(glm::length(camera().forward() - forward), 1e-4f) << "looking the same way";
+  EXPECT_EQ(prefs().getInt("level"), 1) << "the outcome stands as it was";
+}

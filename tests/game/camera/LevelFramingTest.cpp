@@ -28,6 +28,10 @@ class LevelFramingTest : public LevelFixture {
         enemyArmy = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
       }
     }
+    // The end panel the camera watches at the end of a battle.
+    document["objects"].push_back(Json::parse(
+        R"({ "name": "Canvas", "children": [ { "name": "End Panel", "components": [
+             { "type": "Animator" } ] } ] })"));
     return SceneFile::buildScene(name, document, file.string());
   }
 };
@@ -39,12 +43,15 @@ TEST_F(LevelFramingTest, TheStartViewShowsBothArmiesLargeEnoughToTellTroopsApart
   // The old view, 30 units up and 36 back, showed such a unit 20 to 22 pixels tall.
   constexpr float kMinUnitPixels = 25.0f;
 
-  game::registerLevelDataResource();
-  const auto campaign = Resources::instance().load<game::LevelData>(game::kCampaignLevelData);
-  ASSERT_TRUE(campaign);
+  // Read from the file: a fixture earlier in the process may have put small level data of its own
+  // in the resources under the same name.
+  const auto dataFile = Resources::instance().find(game::kCampaignLevelData, ".leveldata.json");
+  ASSERT_FALSE(dataFile.empty());
+  const Json campaign = readJson(dataFile.string());
+  const int halfGrid = campaign.value("gridSize", 5);
   std::set<std::string> scenes;
-  for (const auto& level : campaign->levels)
-    scenes.insert(level.scene);
+  for (const Json& level : campaign["levels"])
+    scenes.insert(level["scene"].get<std::string>());
   ASSERT_GE(scenes.size(), 4u);
 
   for (const std::string& name : scenes) {
@@ -57,12 +64,12 @@ TEST_F(LevelFramingTest, TheStartViewShowsBothArmiesLargeEnoughToTellTroopsApart
     // Ground points of both armies: every cell of the player's grid and of the scene's largest
     // formation, which the spawner lays out from the marker + half its side, 2 units apart.
     std::vector<Vec3> ground;
-    const auto grid = game::PlacementGrid::fromEnemyArmy(marker, campaign->gridSize);
+    const auto grid = game::PlacementGrid::fromEnemyArmy(marker, halfGrid);
     for (int k = 0; k < grid.cellCount(); ++k)
       ground.push_back(grid.center + grid.cellOffset(k));
     int formation = 0;
-    for (const auto& level : campaign->levels)
-      if (level.scene == name) formation = std::max(formation, level.gridSize);
+    for (const Json& level : campaign["levels"])
+      if (level["scene"] == name) formation = std::max(formation, level["gridSize"].get<int>());
     const float s = game::EnemyArmy::kCellSpacing;
     const float half = static_cast<float>(formation) * 0.5f * s;
     for (int x = 0; x < formation; ++x)

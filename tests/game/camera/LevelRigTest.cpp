@@ -29,6 +29,10 @@ class LevelRigTest : public CameraFixture {
       if (o["name"] == "Camera Rig" || o["name"] == "Settings") document["objects"].push_back(o);
     }
     ASSERT_EQ(document["objects"].size(), 2u);
+    // The end panel the camera watches at the end of a battle.
+    document["objects"].push_back(Json::parse(
+        R"({ "name": "Canvas", "children": [ { "name": "End Panel", "components": [
+             { "type": "Animator" } ] } ] })"));
     // The level's controller as the camera sees it, its troop panel out of the way.
     document["objects"].push_back(Json::parse(
         R"({ "name": "Troop Panel", "active": false, "components": [ { "type": "Animator" } ] })"));

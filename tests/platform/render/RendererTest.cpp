@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/render/CameraMath.h"
+#include "platform/render/TextContrast.h"
 #include "tests/platform/render/RenderScenes.h"
 #include "tests/platform/render/SharedRenderer.h"
 
@@ -231,6 +232,28 @@ TEST_F(RendererTest, AGroundPatternVariesTheColourAcrossAPlainGround) {
   }
 }
 
+TEST_F(RendererTest, AGroundShadowDarkensASoftDiscUnderItsUnit) {
+  // Seen from above: the ground under the disc's centre is darker, at half its radius less so,
+  // and beyond its radius the ground is as bright as without it.
+  RenderFrame frame = plainFrame();
+  frame.camera.position = {0, 12, 0};
+  frame.camera.rotation = lookAlong({0, -1, 0.001f});
+  frame.meshes.push_back(draw(renderer->primitive(Primitive::Plane),
+                              placed({0, 0, 0}, glm::vec3(4.0f)), {0.8f, 0.8f, 0.8f, 1.0f}));
+  const Image bare = render(frame);
+  frame.groundShadows.push_back({{0, 0, 0}, 1.5f, 0.5f});
+  const Image shaded = render(frame);
+  const auto drop = [&](glm::vec3 p) {
+    const glm::ivec2 at = pixelOf(frame, p);
+    return luminance(rgbAt(bare, at)) - luminance(rgbAt(shaded, at));
+  };
+  EXPECT_GT(drop({0, 0, 0}), 40.0f);
+  EXPECT_GT(drop({0.75f, 0, 0}), 10.0f);
+  EXPECT_LT(drop({0.75f, 0, 0}), drop({0, 0, 0}));
+  EXPECT_LT(std::abs(drop({1.8f, 0, 0})), 1.5f);
+  EXPECT_LT(std::abs(drop({0, 0, -2.0f})), 1.5f);
+}
+
 TEST_F(RendererTest, AFarWorldBarKeepsAReadableHeightOnScreen) {
   // A health bar 0.15 units tall shrinks with distance until it is 6 pixels of a 720-pixel screen
   // (here 3 of 360); from there on it keeps that height, its fill framed in a dark line.
@@ -304,6 +327,27 @@ TEST_F(RendererTest, UiRectCoversExactlyItsPixels) {
   const auto [low, high] = brightBox(image, 1, 128);
   EXPECT_EQ(low, glm::ivec2(10, 20));
   EXPECT_EQ(high, glm::ivec2(39, 59));
+}
+
+TEST_F(RendererTest, TextContrastIsMeasuredAgainstWhatIsDrawnBehindAndOverTheText) {
+  EXPECT_NEAR(contrastRatio({0, 0, 0}, {1, 1, 1}), 21.0f, 0.01f);
+  EXPECT_NEAR(contrastRatio({0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}), 1.0f, 1e-4f);
+  // White on a black panel, white on a pale panel, and white on black under a dark shade.
+  RenderFrame frame = plainFrame();
+  frame.ui.push_back(rect({0, 0}, {300, 60}, {0, 0, 0, 1}));
+  frame.ui.push_back(label({10, 10}, {280, 40}, "Readable", 28));
+  frame.ui.push_back(rect({0, 100}, {300, 60}, {0.9f, 0.9f, 0.85f, 1}));
+  frame.ui.push_back(label({10, 110}, {280, 40}, "Faint", 28));
+  frame.ui.push_back(rect({0, 200}, {300, 60}, {0, 0, 0, 1}));
+  frame.ui.push_back(label({10, 210}, {280, 40}, "Shaded", 28));
+  frame.ui.push_back(rect({0, 200}, {300, 60}, {0, 0, 0, 0.8f}));
+  const std::vector<TextContrast> measured = measureTextContrast(*renderer, frame, kSize);
+  ASSERT_EQ(measured.size(), 3u);
+  EXPECT_EQ(measured[0].text, "Readable");
+  EXPECT_GT(measured[0].ratio, 15.0f);
+  EXPECT_LT(measured[1].ratio, 1.5f);
+  EXPECT_LT(measured[2].ratio, 4.5f) << "the shade over it counts";
+  EXPECT_GT(measured[2].pixels, 50);
 }
 
 TEST_F(RendererTest, UiShapesAndTurnsCoverTheirOwnPixels) {
