@@ -409,10 +409,9 @@ int GameApp::runFrames() {
       last = frameStart;
       advance(dt);
 
-      if (Scene* scene = SceneManager::instance().activeScene(); scene && sceneRenderer_) {
-        sceneRenderer_->render(*scene);
-        context_->present();
-      }
+      // Offscreen, nobody sees a frame but the one the run ends on: a run that stops after a
+      // given number of frames draws only that one (or the one it quits on, below).
+      if (mode_ != Mode::Offscreen || frameLimit < 0 || framesRun_ >= frameLimit) drawFrame();
       if (Application::quitRequested()) {
         code = Application::exitCode();
         break;
@@ -432,6 +431,7 @@ int GameApp::runFrames() {
     code = 1;
   }
   if (player) input.removeFeed(player.get());
+  if (framesDrawn_ != framesRun_ && mode_ == Mode::Offscreen) drawFrame();
 
   if (recorder) {
     recorder->stop();
@@ -466,6 +466,14 @@ int GameApp::runFrames() {
   if (!writeContrastReport()) code = 1;
   if (!writeDump()) code = 1;
   return code;
+}
+
+void GameApp::drawFrame() {
+  Scene* scene = SceneManager::instance().activeScene();
+  if (!scene || !sceneRenderer_) return;
+  sceneRenderer_->render(*scene);
+  context_->present();
+  framesDrawn_ = framesRun_;
 }
 
 void GameApp::advance(float dt) {

@@ -48,6 +48,7 @@ class GameApp {
   void startSceneRecording();
   // A replay's start conditions: game clock, time scale, random state, and a scratch store.
   void applyReplayStart();
+  void drawFrame();
   bool writeDump() const;
   bool writeScreenshot() const;
   bool writeContrastReport() const;
@@ -70,6 +71,7 @@ class GameApp {
   std::unique_ptr<platform::InputRecorder> sceneRecorder_;
   int sceneFrames_ = 0;  // game frames run since sceneRecorder_ started
   int framesRun_ = 0;
+  int framesDrawn_ = 0;  // the value of framesRun_ when the last frame was drawn
 };
 
 }  // namespace app
