@@ -43,7 +43,7 @@ constexpr std::array<std::pair<std::string_view, StoredRange<float>>, 6> kFloatR
     {keys::kAmbientLight, {0.0f, 1.0f}},
     {keys::kVolume, {0.0f, 1.0f}},
     {keys::kCamMoveSpeed, {0.0f, 1000.0f}},
-    {keys::kCamZoomSpeed, {0.0f, 1000.0f}},
+    {keys::kCamZoomSpeed, {0.0f, 3000.0f}},
     {keys::kCamMouseSensitivity, {0.0f, 1000.0f}},
     {keys::kCamClampAngle, {0.0f, 90.0f}},
 }};

@@ -29,7 +29,7 @@ inline constexpr int kMaxProgressLevel = 100000;
 /// keys the game does not document (the rate popup's and daily rewards' own keys).
 StoredRange<int> storedIntRange(std::string_view key);
 /// Range of a float key: ambient light and volume 0 … 1, pitch limit 0 … 90 degrees, the camera
-/// speeds 0 … 1000.
+/// move speed and sensitivity 0 … 1000, the zoom speed 0 … 3000 (its slider's top).
 StoredRange<float> storedFloatRange(std::string_view key);
 
 /// The int under key (defaultValue when absent), clamped into the key's range.

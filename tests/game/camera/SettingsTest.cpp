@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "game/data/StoreKeys.h"
+#include "game/data/StoredValues.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "tests/game/camera/SettingsMenuFixture.h"
@@ -272,6 +273,8 @@ TEST_F(SettingsTest, SlidersStoreAndApplyAtOnce) {
     EXPECT_NEAR(control.value(), expected, 0.01f * (control.maxValue - control.minValue))
         << c.slider;
     EXPECT_EQ(prefs().getFloat(c.key), control.value()) << c.slider;
+    // What the next start reads back: the slider's whole range is a valid stored value.
+    EXPECT_EQ(game::readStoredFloat(prefs(), c.key), control.value()) << c.slider;
     if (c.applied) {
       EXPECT_EQ(*c.applied, control.value()) << c.slider;
     }
