@@ -27,7 +27,7 @@ class DailyRewardsPanel : public platform::Behaviour {
   /// "Day 3 is ready!" or "Come back tomorrow".
   platform::Ref<platform::ui::Text> status;
   platform::Color takenColor{0.2f, 0.45f, 0.28f, 1.0f};
-  platform::Color todayColor{0.85f, 0.62f, 0.2f, 1.0f};
+  platform::Color todayColor{0.48f, 0.25f, 0.06f, 1.0f};
   platform::Color laterColor{0.2f, 0.22f, 0.3f, 1.0f};
 
   template <class V>

@@ -47,6 +47,8 @@ const std::vector<ScreenState>& states() {
       {"Menu: level select", "Menu", {"Canvas/Start panel/Campaign"}, 60},
       {"Menu: upgrade shop", "Menu", {"Canvas/Start panel/Upgrades"}, 150},
       {"Menu: how to play", "Menu", {"Canvas/Start panel/How to play"}, 50},
+      {"Menu: daily reward", "Menu", {"Canvas/Start panel/Daily"}, 60},
+      {"Menu: options", "Menu", {"Canvas/Start panel/Options"}, 60},
       {"Desert: placement", "Desert", {}, 90},
       {"Castle: placement", "Castle", {}, 90},
       {"Desert: touch layout", "Desert", {}, 90, true},
@@ -60,6 +62,9 @@ const std::vector<ScreenState>& states() {
        90},
       {"Desert: end panel", "Desert", {}, 2000, false, true},
       {"End screen", "End screen", {}, 40},
+      {"Online menu: sign in", "OnlineMenu", {}, 40},
+      {"Online menu: new account", "OnlineMenu", {"Canvas/Login screen/Register"}, 60},
+      {"Online menu: potion shop", "OnlineMenu", {"Canvas/Potions"}, 90},
   };
   return all;
 }

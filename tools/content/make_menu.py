@@ -297,7 +297,7 @@ def upgrade_shop():
     for i, (name, caption) in enumerate([("Damage", "Damage"), ("Health", "Health"), ("Range", "Range"),
                                           ("Speed", "Speed"), ("Cost", "Cost"), ("Level", "Level")]):
         stats += stat_row(name, caption, 115 - 38 * i)
-    buy = obj("Buy", [rect(pos=(0, -165), size=(330, 72)), image([0.2, 0.55, 0.3, 1]),
+    buy = obj("Buy", [rect(pos=(0, -165), size=(330, 72)), image([0.15, 0.45, 0.22, 1]),
                       {"type": "Button", "onClick": [call("Menu", "Menu.buyTroopSelectedLevelUP")],
                        "disabledColor": [0.45, 0.45, 0.45, 1]},
                       {"type": "Shadow", "effectColor": [0, 0, 0, 0.5], "effectDistance": [3, -3]}],

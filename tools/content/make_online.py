@@ -34,7 +34,7 @@ def field(screen, name, caption, pos, content="Standard", submit=None, tab_next=
     return [label(name + " caption", caption, (x, y + 44), (420, 28), 20, MUTED),
             obj(name, [rect(pos=pos, size=(420, 52)), image(FIELD), component], [
                 obj("Placeholder", [rect((0, 0), (1, 1), size=(-28, 0)),
-                                    text(caption, 22, [0.55, 0.57, 0.62, 1], "MiddleLeft")]),
+                                    text(caption, 22, [0.38, 0.4, 0.46, 1], "MiddleLeft")]),
                 obj("Text", [rect((0, 0), (1, 1), size=(-28, 0)), text("", 24, INK, "MiddleLeft")]),
             ])]
 
@@ -56,7 +56,7 @@ def login_screen():
         button("Register", "Create an account", (-110, -140), (200, 56),
                [call(LOGIN, "LoginOnline.RegisteSwitchClick")], BUTTON_DARK, 20),
         button("Guest", "Play as guest", (110, -140), (200, 56),
-               [call(LOGIN, "LoginOnline.SingInAnonimousClick")], [0.2, 0.5, 0.7, 1], 20),
+               [call(LOGIN, "LoginOnline.SingInAnonimousClick")], [0.17, 0.43, 0.63, 1], 20),
         label("Hint", "Guests play under a generated army name.", (0, -210), (500, 40), 16, MUTED, "MiddleCenter"),
     ])
 
@@ -73,7 +73,7 @@ def register_screen():
         button("Back to sign in", "I have an account", (110, -160), (200, 56),
                [call(LOGIN, "LoginOnline.LoginSwitchClick")], BUTTON_DARK, 20),
         button("Guest", "Play as guest", (0, -225), (200, 44),
-               [call(LOGIN, "LoginOnline.SingInAnonimousClick")], [0.2, 0.5, 0.7, 1], 18),
+               [call(LOGIN, "LoginOnline.SingInAnonimousClick")], [0.17, 0.43, 0.63, 1], 18),
     ], active=False, size=(560, 560))
 
 
@@ -165,7 +165,7 @@ def armies_screen():
             label("Text", "Recolect 0 Defense Win", (-200, 0), (400, 40), 22, WHITE, style="Bold"),
             label("Gems", "+0", (110, 0), (160, 40), 28, [0.45, 0.9, 1, 1], "MiddleCenter", style="Bold"),
             button("Collect button", "Collect", (320, 0), (170, 50),
-                   [call(s[:-1], "GetArmysPublished.recolectDefenses")], [0.2, 0.55, 0.3, 1], 22),
+                   [call(s[:-1], "GetArmysPublished.recolectDefenses")], [0.15, 0.45, 0.22, 1], 22),
         ]),
         army_cell(),
     ], active=False)

@@ -86,7 +86,7 @@ def pack_card(name, title, operation, color, flasks, x):
     return obj(name, [rect(pos=(x, 10), size=(190, 270)), image([0.16, 0.19, 0.26, 1])], [
         obj("Potions", [rect(pos=(0, 55), size=(180, 90))], flask_row),
         label("Title", title, (0, -20), (180, 56), 20, WHITE, "MiddleCenter", style="Bold"),
-        obj("Buy", [rect(pos=(0, -95), size=(160, 52)), image([0.2, 0.55, 0.3, 1]),
+        obj("Buy", [rect(pos=(0, -95), size=(160, 52)), image([0.15, 0.45, 0.22, 1]),
                     {"type": "Button", "onClick": [call("PotionShop", "PotionShopOnline." + operation)]},
                     {"type": "Shadow", "effectColor": [0, 0, 0, 0.5], "effectDistance": [3, -3]},
                     {"type": "AudioSource", "clip": "ui_click", "volume": 0.5}, {"type": "ClickSound"}],
@@ -115,7 +115,7 @@ def potion_shop_prefab():
             label("Title", "Potion Shop", (0, 222), (600, 56), 40, GOLD, "MiddleCenter", style="Bold"),
             counts,
             *cards,
-            obj("Ad potion", [rect(pos=(0, -205), size=(340, 54)), image([0.2, 0.5, 0.7, 1]),
+            obj("Ad potion", [rect(pos=(0, -205), size=(340, 54)), image([0.17, 0.43, 0.63, 1]),
                               {"type": "Button",
                                "onClick": [call("PotionShop", "PotionShopOnline.watchAnAdToGetPotion")]},
                               {"type": "AudioSource", "clip": "ui_click", "volume": 0.5},
@@ -210,7 +210,7 @@ def daily_prefabs():
                          {"type": "HorizontalLayoutGroup", "spacing": 14, "childAlignment": "MiddleCenter",
                           "childControlWidth": False, "childForceExpandWidth": False}]),
             label("Status", "", (0, -95), (700, 36), 24, WHITE, "MiddleCenter", style="Bold"),
-            obj("Claim", [rect(pos=(0, -170), size=(260, 64)), image([0.2, 0.55, 0.3, 1]),
+            obj("Claim", [rect(pos=(0, -170), size=(260, 64)), image([0.15, 0.45, 0.22, 1]),
                           {"type": "Button", "onClick": [call("DailyRewards", "DailyRewardsPanel.claim")],
                            "disabledColor": [0.45, 0.45, 0.45, 1]},
                           {"type": "Shadow", "effectColor": [0, 0, 0, 0.5], "effectDistance": [3, -3]},
@@ -258,9 +258,9 @@ def menu_reward_buttons(x=-450):
         reward_button("Daily", "Daily Reward", 110, [call("Canvas/DailyRewards", "DailyRewardsPanel.open")],
                       [], [0.55, 0.4, 0.12, 1]),
         reward_button("Share", "Share: +15 gems", 40, [call("Canvas/Start panel/Share", "ShareButton.Share")],
-                      [{"type": "ShareButton", "link": "https://ironfield.example.org/"}], [0.2, 0.5, 0.7, 1]),
+                      [{"type": "ShareButton", "link": "https://ironfield.example.org/"}], [0.17, 0.43, 0.63, 1]),
         reward_button("Rate", "Rate: +250 gems", -30, [call("Menu", "Menu.ForceShowPopup")],
-                      [{"type": "RatedButtonView"}], [0.2, 0.5, 0.7, 1]),
+                      [{"type": "RatedButtonView"}], [0.17, 0.43, 0.63, 1]),
     ]
 
 
