@@ -524,6 +524,11 @@ struct Renderer::Impl {
       const BillboardParticle& p = frame.particles[index];
       particleScratch.push_back({glm::vec4(p.position, p.size), p.color});
     }
+    drawParticleScratch(viewProjection, right, up);
+  }
+
+  // One instanced draw of particleScratch's discs, spanned by the axes right and up.
+  void drawParticleScratch(const glm::mat4& viewProjection, glm::vec3 right, glm::vec3 up) {
     glBindVertexArray(particleVao);
     particleBuffer.upload(particleScratch.data(),
                           particleScratch.size() * sizeof(ParticleInstance));
@@ -548,21 +553,10 @@ struct Renderer::Impl {
           {glm::vec4(s.position + glm::vec3(0.0f, 0.06f, 0.0f), 2.0f * s.radius),
            glm::vec4(0.0f, 0.0f, 0.0f, std::clamp(s.opacity, 0.0f, 1.0f))});
     }
-    glBindVertexArray(particleVao);
-    particleBuffer.upload(particleScratch.data(),
-                          particleScratch.size() * sizeof(ParticleInstance));
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
-                          reinterpret_cast<const void*>(offsetof(ParticleInstance, color)));
-    particle.use();
-    particle.set("uViewProjection", viewProjection);
-    particle.set("uCameraRight", glm::vec3(1.0f, 0.0f, 0.0f));
-    particle.set("uCameraUp", glm::vec3(0.0f, 0.0f, 1.0f));
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleScratch.size()));
+    drawParticleScratch(viewProjection, glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
     glDisable(GL_POLYGON_OFFSET_FILL);
-    ++stats.drawCalls;
   }
 
   void drawBars(const RenderFrame& frame, const glm::mat4& viewProjection, glm::vec3 right,
