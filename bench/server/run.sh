@@ -44,16 +44,23 @@ port=$((20000 + RANDOM % 40000))
 "$server_exe" --db "$db" --listen "127.0.0.1:$port" --outbox "$work/outbox" \
   --threads $((connections + 8)) ${SERVER_ARGS:-} > "$work/server.log" 2>&1 &
 server_pid=$!
+ready=""
 for _ in $(seq 100); do
-  if (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null; then break; fi
+  if ! kill -0 "$server_pid" 2> /dev/null; then break; fi
+  if (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null; then ready=1; break; fi
   sleep 0.1
 done
+if [ -z "$ready" ]; then
+  echo "the server did not come up on port $port:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
 
 echo "| store | load | requests/s | p50 | p99 | errors |"
 echo "|---|---|---|---|---|---|"
 for load in ${LOADS:-reads writes queries}; do
-  out=$(TOKEN=$token DOCS=$docs wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency \
-    -s "$here/$load.lua" "http://127.0.0.1:$port")
+  out=$(LOAD=$load TOKEN=$token DOCS=$docs wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency \
+    -s "$here/load.lua" "http://127.0.0.1:$port")
   rps=$(echo "$out" | awk '/Requests\/sec/ {print $2}')
   p50=$(echo "$out" | awk '$1 == "50%" {print $2}')
   p99=$(echo "$out" | awk '$1 == "99%" {print $2}')
