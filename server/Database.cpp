@@ -50,6 +50,7 @@ struct Database::Job {
   const std::function<void(SqlConnection&)>* work;
   std::exception_ptr error;
   bool done = false;
+  std::condition_variable finished;  // each caller is woken alone, not with every waiter
 };
 
 DatabaseUrl DatabaseUrl::parse(const std::string& text) {
@@ -70,14 +71,17 @@ int Database::schemaVersion() {
   return static_cast<int>(kMigrations.size());
 }
 
-Database::Database(const DatabaseUrl& url, int poolSize)
-    : url_(url), dialect_(url.dialect), poolSize_(std::max(1, poolSize)) {
+Database::Database(const DatabaseUrl& url, int poolSize, int walRestartFrames)
+    : url_(url),
+      dialect_(url.dialect),
+      poolSize_(std::max(1, poolSize)),
+      walRestartFrames_(walRestartFrames) {
   auto first = connect();
   migrate(*first);
   idle_.push_back(std::move(first));
   open_ = 1;
   if (dialect_ == SqlDialect::Sqlite) {
-    writer_ = connect(true);
+    writer_ = std::make_unique<SqliteConnection>(url_.target, true);
     committer_ = std::thread([this] { commitLoop(); });
     checkpointer_ = std::thread([this] { checkpointLoop(); });
   }
@@ -178,12 +182,12 @@ void Database::write(const std::function<void(SqlConnection&)>& work) {
     });
     return;
   }
-  Job job{&work, nullptr, false};
+  Job job{&work, nullptr, false, {}};
   {
     std::unique_lock lock(queueMutex_);
     queue_.push_back(&job);
     workQueued_.notify_one();
-    batchDone_.wait(lock, [&] { return job.done; });
+    job.finished.wait(lock, [&] { return job.done; });
   }
   if (job.error) std::rethrow_exception(job.error);
 }
@@ -244,12 +248,21 @@ void Database::commitLoop() {
       batchError = std::current_exception();
       writer_->rollback();
     }
-    std::lock_guard lock(queueMutex_);
-    for (Job* job : batch) {
-      if (batchError && !job->error) job->error = batchError;
-      job->done = true;
+    {
+      std::lock_guard lock(queueMutex_);
+      for (Job* job : batch) {
+        if (batchError && !job->error) job->error = batchError;
+        job->done = true;
+        job->finished.notify_one();
+      }
     }
-    batchDone_.notify_all();
+    // Under a steady stream of writes the background checkpoints never catch up with the log's
+    // end, so SQLite never starts the log afresh and it grows without bound (hundreds of MB in
+    // seconds), each commit then extending the file. Past a bound the writer, between batches and
+    // so with no commit of its own under way, copies the rest and restarts the log.
+    // (It fails while the background checkpoint runs; the next batch tries again.)
+    if (writer_->walFrames() > walRestartFrames_ && !writer_->checkpointAndRestart())
+      spdlog::debug("SQLite log restart put off");
   }
 }
 

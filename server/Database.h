@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/Sql.h"
+#include "server/SqliteConnection.h"
 
 namespace server {
 
@@ -26,9 +27,13 @@ struct DatabaseUrl {
 /// A database with its connection pool. Thread-safe.
 class Database {
  public:
+  /// Frames (4 KiB pages) the SQLite write-ahead log may hold before the writer restarts it:
+  /// about 32 MiB.
+  static constexpr int kWalRestartFrames = 8192;
+
   /// Connects and creates or migrates the schema; throws SqlError when the database is unusable.
   /// `poolSize` bounds the open connections (readers wait for a free one).
-  Database(const DatabaseUrl& url, int poolSize);
+  Database(const DatabaseUrl& url, int poolSize, int walRestartFrames = kWalRestartFrames);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -56,16 +61,16 @@ class Database {
   DatabaseUrl url_;
   SqlDialect dialect_;
   int poolSize_;
+  int walRestartFrames_;
   std::mutex poolMutex_;
   std::condition_variable poolFree_;
   std::vector<std::unique_ptr<SqlConnection>> idle_;
   int open_ = 0;
 
   // SQLite group commit: one writer connection and a queue of pending writes.
-  std::unique_ptr<SqlConnection> writer_;
+  std::unique_ptr<SqliteConnection> writer_;
   std::mutex queueMutex_;
   std::condition_variable workQueued_;  // wakes the committer
-  std::condition_variable batchDone_;   // wakes the callers of a finished batch
   std::condition_variable stopAsked_;   // wakes the checkpointer
   std::deque<Job*> queue_;
   bool stopping_ = false;

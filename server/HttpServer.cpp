@@ -98,7 +98,11 @@ HttpServer::HttpServer(Api& api, const HttpSettings& settings) : api_(api), sett
     request.remoteAddress = req.remote_addr;
     ApiResponse response = api_.handle(request);
     res.status = response.status;
-    if (!response.body.empty()) res.set_content(response.body, "application/json");
+    if (!response.body.empty()) {
+      // Moved, not copied: a query's answer runs to tens of KiB.
+      res.body = std::move(response.body);
+      res.set_header("Content-Type", "application/json");
+    }
     if (response.retryAfter > 0) res.set_header("Retry-After", std::to_string(response.retryAfter));
     // Method, path and status only: headers and bodies may carry tokens and passwords.
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(

@@ -33,8 +33,26 @@ SqliteConnection::SqliteConnection(const std::string& path, bool writer) {
   query("PRAGMA foreign_keys=ON", {});
   query("PRAGMA mmap_size=268435456", {});
   if (writer) query("PRAGMA cache_size=-65536", {});  // 64 MiB
-  // Checkpoints run on a connection of their own (Database), never inside a commit.
+  // Checkpoints run on a connection of their own (Database), never inside a commit; the writer
+  // only counts the log's frames, so it can restart the log before it grows without end.
   query("PRAGMA wal_autocheckpoint=0", {});
+  if (writer) {
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int frames) {
+          static_cast<SqliteConnection*>(self)->walFrames_ = frames;
+          return SQLITE_OK;
+        },
+        this);
+  }
+}
+
+bool SqliteConnection::checkpointAndRestart() {
+  int logFrames = 0, copied = 0;
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, &logFrames, &copied);
+  if (rc != SQLITE_OK) return false;
+  walFrames_ = 0;
+  return true;
 }
 
 SqliteConnection::~SqliteConnection() {

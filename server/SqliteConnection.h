@@ -22,11 +22,18 @@ class SqliteConnection : public SqlConnection {
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-  SqlRows query(std::string_view sql, const std::vector<SqlValue>& params) override;
+  SqlRows query(std::string_view sql, const std::vector<SqlValue>& params = {}) override;
   void begin(bool forWrite) override;
   void commit() override;
   void rollback() override;
   SqlDialect dialect() const override { return SqlDialect::Sqlite; }
+
+  /// Frames in the write-ahead log after this connection's last commit.
+  int walFrames() const { return walFrames_; }
+  /// Copies the whole log into the database file, waiting (up to the busy timeout) for readers
+  /// of older snapshots to finish, so the next commit writes the log from its start again. True
+  /// when the log was fully copied.
+  bool checkpointAndRestart();
 
  private:
   sqlite3_stmt* prepare(std::string_view sql);
@@ -34,6 +41,7 @@ class SqliteConnection : public SqlConnection {
 
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+  int walFrames_ = 0;
 };
 
 }  // namespace server
