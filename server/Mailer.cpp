@@ -139,7 +139,10 @@ void Mailer::deliver(const Mail& mail) {
   std::string rcpt = "<" + mail.to + ">";
   curl_slist* recipients = curl_slist_append(nullptr, rcpt.c_str());
   curl_easy_setopt(curl, CURLOPT_URL, settings_.smtpUrl.c_str());
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  // Without --smtp-plain a server that does not offer STARTTLS gets no mail: falling back to
+  // plain text would let anyone on the way read the reset code (or strip the offer to force it).
+  curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                   static_cast<long>(settings_.smtpPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, fromAddress.c_str());
   curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);

@@ -13,6 +13,9 @@ namespace server {
 struct MailSettings {
   std::string outboxDir;  // used when smtpUrl is empty
   std::string smtpUrl;    // smtp://host:port or smtps://...; may carry user:password
+  // Reset mails carry a code that signs in as the account, so an smtp:// server must take
+  // STARTTLS unless this is set (a relay on this machine or a trusted network).
+  bool smtpPlain = false;
   std::string from = "Ironfield <no-reply@localhost>";
 };
 

@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
   app.add_option("--smtp", mail.smtpUrl,
                  "send mail through this SMTP server (smtp://HOST:PORT or smtps://...) instead of "
                  "the outbox");
+  app.add_flag("--smtp-plain", mail.smtpPlain,
+               "send mail even when the smtp:// server offers no STARTTLS (a relay on this "
+               "machine or a trusted network); otherwise TLS is required");
   app.add_option("--mail-from", mail.from, "From: of outgoing mail")->capture_default_str();
   app.add_option("--tls-cert", http.tlsCert, "PEM certificate: serve HTTPS")
       ->check(CLI::ExistingFile);

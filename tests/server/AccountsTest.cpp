@@ -325,29 +325,41 @@ class SmtpSink {
   bool finished_ = false;
 };
 
-TEST_P(AccountsTest, ResetMailGoesToTheSmtpServerWhenOneIsGiven) {
-  SmtpSink sink;
-  auto& server = start({"--smtp", "smtp://127.0.0.1:" + std::to_string(sink.port()), "--mail-from",
-                        "Ironfield <accounts@ironfield.example>"});
-  ASSERT_EQ(
-      server
-          .call("POST", "/v1/accounts",
-                json{{"email", "smtp@example.com"}, {"password", "12345678"}, {"displayName", "S"}})
-          .status,
-      201);
-  ASSERT_EQ(server.call("POST", "/v1/password-resets", json{{"email", "smtp@example.com"}}).status,
-            202);
-  std::string transcript = sink.transcript();
-  EXPECT_NE(transcript.find("MAIL FROM:<accounts@ironfield.example>"), std::string::npos)
-      << transcript;
-  EXPECT_NE(transcript.find("RCPT TO:<smtp@example.com>"), std::string::npos) << transcript;
-  EXPECT_EQ(server
-                .call("POST", "/v1/password-resets/confirm",
-                      json{{"token", resetCode(transcript)}, {"password", "new password"}})
-                .status,
-            204);
-  EXPECT_FALSE(std::filesystem::exists(outbox())) << "the mail went to the outbox as well";
-  EXPECT_EQ(server.log().find(resetCode(transcript)), std::string::npos) << "the code was logged";
+// The reset mail goes to the SMTP server given by --smtp. The sink offers no STARTTLS, so it gets
+// the mail only when plain text is allowed; otherwise the code never travels in the clear.
+TEST_P(AccountsTest, ResetMailGoesToTheSmtpServerOnlyOverTlsUnlessPlainIsAllowed) {
+  for (bool allowPlain : {true, false}) {
+    SCOPED_TRACE(allowPlain ? "--smtp-plain" : "TLS required");
+    SmtpSink sink;
+    std::vector<std::string> options = {"--smtp", "smtp://127.0.0.1:" + std::to_string(sink.port()),
+                                        "--mail-from", "Ironfield <accounts@ironfield.example>"};
+    if (allowPlain) options.push_back("--smtp-plain");
+    auto& server = start(options);
+    const std::string email = allowPlain ? "plain@example.com" : "tls@example.com";
+    ASSERT_EQ(server
+                  .call("POST", "/v1/accounts",
+                        json{{"email", email}, {"password", "12345678"}, {"displayName", "S"}})
+                  .status,
+              201);
+    ASSERT_EQ(server.call("POST", "/v1/password-resets", json{{"email", email}}).status, 202);
+    std::string transcript = sink.transcript();
+    EXPECT_NE(transcript.find("EHLO"), std::string::npos) << transcript;
+    EXPECT_FALSE(std::filesystem::exists(outbox())) << "the mail went to the outbox as well";
+    if (!allowPlain) {
+      EXPECT_EQ(transcript.find("MAIL FROM"), std::string::npos) << transcript;
+      EXPECT_EQ(transcript.find("DATA"), std::string::npos) << transcript;
+      continue;
+    }
+    EXPECT_NE(transcript.find("MAIL FROM:<accounts@ironfield.example>"), std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("RCPT TO:<" + email + ">"), std::string::npos) << transcript;
+    EXPECT_EQ(server
+                  .call("POST", "/v1/password-resets/confirm",
+                        json{{"token", resetCode(transcript)}, {"password", "new password"}})
+                  .status,
+              204);
+    EXPECT_EQ(server.log().find(resetCode(transcript)), std::string::npos) << "the code was logged";
+  }
 }
 
 IRONFIELD_SERVER_BACKENDS(AccountsTest);
