@@ -5,7 +5,9 @@
 #   bench/server/run.sh BUILD_DIR sqlite
 #   script/with-postgres bench/server/run.sh BUILD_DIR postgresql
 # BUILD_DIR is a Release build with -DIRONFIELD_BENCH=ON. DURATION (default 10s), CONNECTIONS
-# (64), WRK_THREADS (4) and DOCS (100000) may be set.
+# (64), WRK_THREADS (4) and DOCS (100000) may be set; SERVER_CPUS and WRK_CPUS (taskset lists,
+# such as 0-7 and 8-11) pin the server and wrk to cores of their own. Each row ends with the
+# machine's one-minute load average at the end of that load.
 set -euo pipefail
 build=$(realpath "${1:?usage: run.sh BUILD_DIR sqlite|postgresql}")
 store=${2:-sqlite}
@@ -41,7 +43,11 @@ seed_end=$(date +%s.%N)
 echo "seeded $docs documents in $(echo "$seed_end - $seed_start" | bc) s (owner $account)"
 
 port=$((20000 + RANDOM % 40000))
-"$server_exe" --db "$db" --listen "127.0.0.1:$port" --outbox "$work/outbox" \
+server_pin=()
+wrk_pin=()
+if [ -n "${SERVER_CPUS:-}" ]; then server_pin=(taskset -c "$SERVER_CPUS"); fi
+if [ -n "${WRK_CPUS:-}" ]; then wrk_pin=(taskset -c "$WRK_CPUS"); fi
+"${server_pin[@]}" "$server_exe" --db "$db" --listen "127.0.0.1:$port" --outbox "$work/outbox" \
   --threads $((connections + 8)) ${SERVER_ARGS:-} > "$work/server.log" 2>&1 &
 server_pid=$!
 ready=""
@@ -56,14 +62,14 @@ if [ -z "$ready" ]; then
   exit 1
 fi
 
-echo "| store | load | requests/s | p50 | p99 | errors |"
-echo "|---|---|---|---|---|---|"
+echo "| store | load | requests/s | p50 | p99 | errors | machine load |"
+echo "|---|---|---|---|---|---|---|"
 for load in ${LOADS:-reads writes queries}; do
-  out=$(LOAD=$load TOKEN=$token DOCS=$docs wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency \
+  out=$(LOAD=$load TOKEN=$token DOCS=$docs "${wrk_pin[@]}" wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency \
     -s "$here/load.lua" "http://127.0.0.1:$port")
   rps=$(echo "$out" | awk '/Requests\/sec/ {print $2}')
   p50=$(echo "$out" | awk '$1 == "50%" {print $2}')
   p99=$(echo "$out" | awk '$1 == "99%" {print $2}')
   errors=$(echo "$out" | awk '/Non-2xx/ {print $5} /Socket errors/ {print}' | paste -sd' ')
-  echo "| $store | $load | $rps | $p50 | $p99 | ${errors:-0} |"
+  echo "| $store | $load | $rps | $p50 | $p99 | ${errors:-0} | $(cut -d' ' -f1 /proc/loadavg) |"
 done
