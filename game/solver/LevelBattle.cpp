@@ -85,7 +85,7 @@ bool LevelBattle::place(int troop, int cell) {
   return true;
 }
 
-BattleOutcome LevelBattle::fight() {
+BattleOutcome LevelBattle::fight(const std::function<void(const platform::Scene&)>& afterFrame) {
   for (GameObject* unit : units_)
     UnitActivation::enableUnit(*unit);
   units_.clear();
@@ -94,6 +94,7 @@ BattleOutcome LevelBattle::fight() {
   int frame = 0;
   for (; frame < frames; ++frame) {
     loop_.frame(*scene_, clock_.frameSeconds);
+    if (afterFrame) afterFrame(*scene_);
     if (BattleWatch::headCount(*scene_, BattleWatch::kKnight) == 0 ||
         BattleWatch::headCount(*scene_, BattleWatch::kEnemy) == 0)
       break;

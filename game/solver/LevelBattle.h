@@ -4,6 +4,7 @@
 // same placement rules the player's clicks go through, then the battle in fixed frames until one
 // side is gone.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +64,9 @@ class LevelBattle {
   int enemyCount() const { return enemyCount_; }
   /// The player's grid.
   const PlacementGrid& grid() const { return grid_; }
-  /// Starts every unit and fights to the end.
-  BattleOutcome fight();
+  /// Starts every unit and fights to the end; `afterFrame`, when given, sees the scene after each
+  /// frame.
+  BattleOutcome fight(const std::function<void(const platform::Scene&)>& afterFrame = {});
 
  private:
   const LevelData& data_;

@@ -1,5 +1,6 @@
 #include "platform/anim/AnimatableProperties.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -20,6 +21,8 @@ AnimatableProperties::AnimatableProperties() {
     add<Transform>(std::string("localScale.") + kAxes[axis],
                    [axis](Transform& t, float v) { t.localScale[axis] = v; });
   }
+  // The object's active flag, on from 0.5 up: a clip switches a part on for part of its loop.
+  add<Transform>("active", [](Transform& t, float v) { t.gameObject().setActive(v >= 0.5f); });
   // Panels slide and fade through these.
   add<ui::CanvasGroup>("CanvasGroup.alpha", [](ui::CanvasGroup& g, float v) { g.alpha = v; });
   for (int axis = 0; axis < 2; ++axis) {

@@ -154,10 +154,29 @@ def unit_prefab(troop, enemy):
         components.append({"type": "Archer", "arrow": "prefab:Arrow",
                            "arrowSpawner": name + "/Model/Spawner",
                            "animationArrow": name + "/Model/HandArrow"})
-    else:
-        # Contacts need a Rigidbody on one side; a kinematic one follows the navigation.
-        components.append({"type": "Rigidbody", "isKinematic": True, "useGravity": False})
+    # Contacts need a Rigidbody on one side; a kinematic one follows the navigation. Every unit
+    # carries one, so the weapons (which carry none) meet archers too but never each other.
+    components.append({"type": "Rigidbody", "isKinematic": True, "useGravity": False})
+    if not ranged:
         components.append({"type": "BloodSplash", "bloodSplash": "prefab:Blood"})
+    # The weapon's reach as a capsule lying along the facing: the strike clip switches it on as the
+    # blow lands, so its touch sprays the blood of the unit struck. It starts clear of the unit's
+    # own capsule and reaches into a target standing at the reach, the smallest one too (a
+    # peasant's capsule, radius 0.378). Archers strike with no weapon: theirs is an empty part the
+    # clips switch off all the same.
+    hit = {"name": "Hit", "layer": UNIT_LAYER, "active": False}
+    if not ranged:
+        radius = round(0.2 * size, 3)
+        start = 0.42 * size + radius + 0.05
+        end = max(start + 0.05, troop["reach"] - 0.378 - radius + 0.05)
+        length = end - start
+        hit["position"] = [0, 0.95, round(start, 3)]
+        hit["rotation"] = [90, 0, 0]
+        hit["components"] = [
+            {"type": "CapsuleCollider", "radius": radius, "height": round(length + 2 * radius, 3),
+             "center": [0, round(length / 2, 3), 0]},
+            {"type": "BloodSplash", "bloodSplash": "prefab:Blood"},
+        ]
     return {
         "name": name, "tag": "Enemy" if enemy else "Knight", "layer": UNIT_LAYER,
         "components": components,
@@ -167,6 +186,7 @@ def unit_prefab(troop, enemy):
             {"name": "Health", "position": [0, 2.3 * size, 0],
              "children": [{"name": "Healthbar", "components": [
                  {"type": "Slider", "minValue": 0, "maxValue": troop["lives"], "value": troop["lives"]}]}]},
+            hit,
             {"name": "dust", "position": [0, 0.05, -0.2], "rotation": [-60, 0, 0], "components": [
                 {"type": "ParticleSystem", "playOnAwake": False, "loop": True, "emissionRate": 5,
                  "startLifetime": 0.6, "startSpeed": 0.6, "startSize": 0.35,
@@ -221,8 +241,11 @@ def clip(name, length, curves, loop=True):
 
 
 def animations():
-    clip("UnitIdle", 1.6, [("Model", "localPosition.y", [[0, 0], [0.8, 0.03], [1.6, 0]])])
+    # Only the blow switches the weapon's reach on; standing and running keep it off.
+    clip("UnitIdle", 1.6, [("Model", "localPosition.y", [[0, 0], [0.8, 0.03], [1.6, 0]]),
+                           ("Hit", "active", [[0, 0], [1.6, 0]])])
     clip("UnitRun", 0.6, [
+        ("Hit", "active", [[0, 0], [0.6, 0]]),
         ("Model/HipL", "localEulerAngles.x", [[0, 0], [0.15, 35], [0.3, 0], [0.45, -35], [0.6, 0]]),
         ("Model/HipR", "localEulerAngles.x", [[0, 0], [0.15, -35], [0.3, 0], [0.45, 35], [0.6, 0]]),
         ("Model/ShoulderL", "localEulerAngles.x", [[0, -20], [0.15, -45], [0.45, 5], [0.6, -20]]),
@@ -231,6 +254,8 @@ def animations():
     clip("UnitStrike", 0.8, [
         ("Model/ShoulderR", "localEulerAngles.x", [[0, -20], [0.35, -130], [0.5, 40], [0.8, -20]]),
         ("Model", "localEulerAngles.y", [[0, 0], [0.35, -12], [0.5, 15], [0.8, 0]]),
+        # On from the swing's last stretch until just after the blow (the arm is down at 0.5 s).
+        ("Hit", "active", [[0, 0], [0.43, 0], [0.44, 1], [0.54, 1], [0.55, 0], [0.8, 0]]),
     ])
     clip("BowDraw", 1.0, [
         ("Model/ShoulderL", "localEulerAngles.x", [[0, -20], [0.2, -90], [0.95, -90], [1.0, -20]]),

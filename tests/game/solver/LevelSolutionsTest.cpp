@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "game/data/LevelData.h"
 #include "game/solver/LevelBattle.h"
 #include "game/solver/PlacementFile.h"
 #include "game/solver/PlacementSearch.h"
 #include "game/solver/SolveCommand.h"
 #include "platform/assets/Resources.h"
+#include "platform/core/Scene.h"
 
 using namespace game;
 
@@ -84,6 +88,38 @@ TEST(LevelSolutionsTest, AllCoinsOnTheFirstTroopLoseFromLevelFiveOn) {
     EXPECT_TRUE(battle.coins() < scene.roster[0].cost || gridFull)
         << "the block leaves " << battle.coins() << " coins and free cells";
     EXPECT_FALSE(battle.fight().won);
+  }
+}
+
+// Melee units strike from their reach, so their bodies do not touch: the blow's weapon does, and
+// its touch sprays the blood of the unit struck. A level's battle shows splashes blow after blow,
+// at least one for every two units in it, and still ends as the stored placement says.
+TEST(LevelSolutionsTest, ABattleOfAStoredPlacementShowsBlood) {
+  const PlacementBook book = readPlacements(kSolutions);
+  Asset asset = load(kCampaignLevelData);
+  ASSERT_TRUE(asset.data);
+  for (int level : {1, 6}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const int index = level - 1;
+    LevelBattle battle(*asset.data, index, asset.scene(index));
+    const StoredPlacement& stored = book.at(kCampaignLevelData).at(static_cast<size_t>(index));
+    for (const PlacedTroop& unit : stored.units)
+      ASSERT_TRUE(battle.place(unit.troop, unit.cell));
+    const int units = battle.enemyCount() + static_cast<int>(stored.units.size());
+    std::set<uint64_t> splashes;
+    std::set<int> framesWithNewSplashes;
+    int frame = 0;
+    const BattleOutcome outcome = battle.fight([&](const platform::Scene& scene) {
+      ++frame;
+      for (const platform::Transform* root : scene.rootTransforms()) {
+        const platform::GameObject& object = root->gameObject();
+        if (object.name == "Blood(Clone)" && splashes.insert(object.serial()).second)
+          framesWithNewSplashes.insert(frame);
+      }
+    });
+    EXPECT_GE(static_cast<int>(splashes.size()), units / 2);
+    EXPECT_GE(framesWithNewSplashes.size(), 3u) << "blood from more than one moment of the fight";
+    EXPECT_TRUE(outcome.won);
   }
 }
 
