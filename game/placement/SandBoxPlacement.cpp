@@ -24,8 +24,8 @@ using platform::Vec3;
 
 namespace {
 
-constexpr platform::Color kSwitchToPlayer{0.2f, 0.45f, 1.0f, 1.0f};
-constexpr platform::Color kSwitchToEnemy{0.95f, 0.25f, 0.2f, 1.0f};
+constexpr platform::Color kSwitchToPlayer{0.15f, 0.35f, 0.75f, 1.0f};
+constexpr platform::Color kSwitchToEnemy{0.7f, 0.2f, 0.16f, 1.0f};
 
 void setShown(platform::Transform* marker, bool shown) {
   if (marker) marker->gameObject().setActive(shown);

@@ -42,7 +42,7 @@ def editor_interface(objects):
     publish["children"][0]["components"][1]["text"] = "Publish"
     for component in publish["components"]:
         if component["type"] == "Image":
-            component["color"] = [0.8, 0.58, 0.16, 1]
+            component["color"] = [0.55, 0.33, 0.07, 1]
         if component["type"] == "Button":
             component["onClick"] = [{"target": "Placement", "call": CONTROLLER + ".CreateArmyOnline"}]
     canvas["children"].insert(canvas["children"].index(children["Coins"]) + 1,

@@ -31,8 +31,9 @@ LEFT_OUT = {"Erase", "Coins", "Coins Plate", "Next Level", "Reward Button", "Gem
 # Objects that stay in with another one kept: the plate under the coins.
 KEPT_WITH = {"Coins": {"Coins Plate"}}
 
-BLUE = [0.25, 0.5, 1.0, 1]
+BLUE = [0.45, 0.65, 1.0, 1]
 RED = [1.0, 0.3, 0.25, 1]
+SWITCH_RED = [0.7, 0.2, 0.16, 1]  # dark enough under its white text
 
 
 def troop_button():
@@ -118,7 +119,7 @@ def sandbox_interface(objects, controller_type="SandBoxPlacement", kept=()):
         if component["type"] == "RectTransform":
             component["anchoredPosition"] = [560, 0]
     # The switch shows the colour of the army it switches to: red while the player's is edited.
-    switch = button_like(clear, "Switch", "Switch", controller_type + ".toggleArmy", 260, RED)
+    switch = button_like(clear, "Switch", "Switch", controller_type + ".toggleArmy", 260, SWITCH_RED)
     fill = button_like(clear, "Fill", "Fill", controller_type + ".fillGrid", 460)
     buttons["children"] = [row["Panel Button"], row["Grid Button"], switch, clear, fill, start]
     return objects
