@@ -26,6 +26,7 @@ struct AppOptions {
   float watchSpeed = 1.0f;       ///< starting speed of a watched replay, 0.25 to 4
   bool stats = false;            ///< headless: print the last battle's statistics after the outcome
   std::string contrastReport;    ///< write how each text of the last frame stands out here (JSON)
+  std::string openUrl;  ///< a link of the game's scheme to open (or hand to a running game)
   int width = 1280;
   int height = 720;
   float frameStep = 1.0f / 60.0f;  ///< fixed Δt of headless and offscreen frames, seconds

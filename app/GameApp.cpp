@@ -35,11 +35,15 @@
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/SdlClipboard.h"
 #include "platform/render/SdlInputFeed.h"
 #include "platform/render/TextContrast.h"
 #include "platform/render/scene/RenderQuality.h"
 #include "platform/render/scene/SceneRendering.h"
 #include "platform/services/AdService.h"
+#include "platform/services/Clipboard.h"
+#include "platform/services/DeepLinkSocket.h"
+#include "platform/services/DeepLinks.h"
 #include "platform/services/HouseAdService.h"
 #include "platform/services/MainThreadQueue.h"
 #include "platform/services/OnlineServices.h"
@@ -152,6 +156,7 @@ bool GameApp::openRenderer() {
     sdlFeed_ = std::make_unique<SdlInputFeed>(context_->window());
     (watch_ ? viewerInput_ : Input::instance()).addFeed(sdlFeed_.get());
     if (watch_) viewerInput_.setScreenSize(drawable.x, drawable.y);
+    Clipboard::install(&setSdlClipboardText);
   }
   return true;
 }
@@ -554,7 +559,33 @@ void GameApp::watchControls(float realSeconds) {
   }
 }
 
+bool GameApp::handOverLink(int& exitCode) {
+  const std::filesystem::path socket = DeepLinkSocket::defaultPath();
+  if (!options_.openUrl.empty()) {
+    if (!DeepLinks::instance().setLaunchLink(options_.openUrl)) {
+      std::fprintf(stderr,
+                   "--open-url: not a link of the game (ironfield:..., at most %zu "
+                   "printable characters)\n",
+                   DeepLinks::kMaxLength);
+      exitCode = 2;
+      return true;
+    }
+    if (!socket.empty() && DeepLinkSocket::sendToRunning(socket, options_.openUrl)) {
+      std::printf("The running game opens %s\n", options_.openUrl.c_str());
+      exitCode = 0;
+      return true;
+    }
+  }
+  if (!socket.empty()) {
+    linkSocket_ = std::make_unique<DeepLinkSocket>();
+    if (!linkSocket_->listen(socket)) linkSocket_.reset();
+  }
+  return false;
+}
+
 void GameApp::shutDown() {
+  linkSocket_.reset();
+  Clipboard::install(nullptr);
   SceneManager::instance().setLoadObserver(nullptr);
   ReplayArchive::setSource(nullptr);
   sceneRecorder_.reset();
@@ -583,6 +614,7 @@ int GameApp::run() {
     watch_.emplace(options_.watchSpeed);
   }
   if (!loadReplay()) return 1;
+  if (int code = 0; handOverLink(code)) return code;
   if (!setUp()) {
     shutDown();
     SceneManager::instance().reset();

@@ -17,6 +17,7 @@ class RenderContext;
 class Renderer;
 class SceneRenderer;
 class SdlInputFeed;
+class DeepLinkSocket;
 }  // namespace platform
 
 namespace app {
@@ -33,6 +34,9 @@ class GameApp {
   enum class Mode { Headless, Offscreen, Window };
 
   bool loadReplay();
+  /// Hands --open-url to a running game (true: this start is done) or keeps it as the launch
+  /// link, then listens for the links of later starts.
+  bool handOverLink(int& exitCode);
   bool openRenderer();
   bool setUp();
   int runFrames();
@@ -70,6 +74,7 @@ class GameApp {
   std::optional<platform::RecordingHeader> sceneStart_;
   std::unique_ptr<platform::InputRecorder> sceneRecorder_;
   int sceneFrames_ = 0;  // game frames run since sceneRecorder_ started
+  std::unique_ptr<platform::DeepLinkSocket> linkSocket_;
   int framesRun_ = 0;
   int framesDrawn_ = 0;  // the value of framesRun_ when the last frame was drawn
 };

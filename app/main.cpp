@@ -1,8 +1,12 @@
 // ironfield: the game executable. Parses the command line and hands over to GameApp.
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "app/GameApp.h"
 #include "game/solver/SolveCommand.h"
@@ -14,6 +18,55 @@ std::string notAUri(const std::string& folder) {
   return folder.starts_with("file:")
              ? "a data folder starting with \"file:\" is not allowed (write ./" + folder + ")"
              : std::string();
+}
+
+// The text of a file: URL's path with its %XX escapes decoded; nullopt for a broken escape or an
+// escaped NUL.
+std::optional<std::string> percentDecoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+      return std::nullopt;
+    const char c = static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+    if (c == '\0') return std::nullopt;
+    out += c;
+    i += 2;
+  }
+  return out;
+}
+
+// The positional argument, as the desktop entry (Exec=ironfield %u) or a player gives it: a link
+// of the game is opened like --open-url; a file: URL (on this machine) or a path names a replay to
+// watch. Any other link is handed to the link check, which refuses it. Returns why it is refused,
+// or "" once `options` holds it.
+std::string takeTarget(const std::string& target, app::AppOptions& options) {
+  const size_t scheme = target.find("://");
+  const bool fileUrl = target.starts_with("file://");
+  if (!fileUrl && (scheme != std::string::npos || target.starts_with("ironfield:"))) {
+    if (!options.openUrl.empty()) return "give one link: --open-url or the argument, not both";
+    options.openUrl = target;
+    return "";
+  }
+  std::string path = target;
+  if (fileUrl) {
+    // file:///path or file://localhost/path; another host's file is not ours to open.
+    std::string rest = target.substr(7);
+    if (rest.starts_with("localhost/")) rest.erase(0, 9);
+    if (!rest.starts_with("/")) return target + ": not a file on this machine";
+    const auto decoded = percentDecoded(rest);
+    if (!decoded) return target + ": a broken %-escape";
+    path = *decoded;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return path + ": no such replay file";
+  options.replay = path;
+  options.watch = true;
+  return "";
 }
 
 int runGame(int argc, char** argv) {
@@ -46,9 +99,10 @@ int runGame(int argc, char** argv) {
                "speed, W/A/S/D, right mouse and wheel move a free camera, C gives the view back");
   cli.add_option("--watch-speed", options.watchSpeed, "Starting speed of --watch, 0.25 to 4")
       ->check(CLI::Range(0.25f, 4.0f));
-  std::string replayFile;
-  cli.add_option("replay-file", replayFile, "A saved replay (.ironfield-replay) to watch")
-      ->check(CLI::ExistingFile);
+  std::string target;
+  cli.add_option("replay-or-link", target,
+                 "A saved replay (.ironfield-replay, a path or a file:// URL) to watch, or a link "
+                 "of the game (ironfield://...) to open");
   cli.add_option("--screenshot", options.screenshot, "Save a PNG of the last frame");
   cli.add_option("--server", options.server,
                  "Play online through the ironfield-server at this URL (http:// or https://)");
@@ -57,6 +111,8 @@ int runGame(int argc, char** argv) {
   cli.add_option("--contrast-report", options.contrastReport,
                  "Write the contrast of every text of the last frame against what is behind it "
                  "(JSON)");
+  cli.add_option("--open-url", options.openUrl,
+                 "Open a link of the game (ironfield://...); a game already running takes it");
   cli.add_option("--width", options.width, "Window or offscreen width in pixels")
       ->check(CLI::Range(1, 16384));
   cli.add_option("--height", options.height, "Window or offscreen height in pixels")
@@ -70,10 +126,12 @@ int runGame(int argc, char** argv) {
                  "Level asset --solve-level reads (default \"Level data\")");
   cli.add_option("--solve-seconds", solveSeconds, "Time --solve-level may search (default 60 s)");
   CLI11_PARSE(cli, argc, argv);
-  if (!replayFile.empty()) {
-    // Opened from the desktop (file association) or by name: watch it.
-    options.replay = replayFile;
-    options.watch = true;
+  if (!target.empty()) {
+    // Opened from the desktop (a replay file or a link) or by name.
+    if (const std::string refused = takeTarget(target, options); !refused.empty()) {
+      std::cerr << "ironfield: " << refused << "\n";
+      return 2;
+    }
   }
   if (solveLevel > 0)
     return game::solveLevelCommand(solveLevel, options.assetsDir, solveSeconds, levelAsset);

@@ -4,6 +4,7 @@
 #include "game/rewards/IntegrationDailyRewards.h"
 #include "game/rewards/PotionCounter.h"
 #include "game/rewards/PotionShopOnline.h"
+#include "game/rewards/ProcessDeepLinkMngr.h"
 #include "game/rewards/RateReward.h"
 #include "game/rewards/ServiceDialogView.h"
 #include "game/rewards/ShareButton.h"
@@ -36,6 +37,8 @@ void registerRewardsComponents() {
       .operation("close", &DailyRewardsPanel::close)
       .operation("closeRewardBox", &DailyRewardsPanel::closeRewardBox);
   registry.add<IntegrationDailyRewards>("IntegrationDailyRewards");
+  registry.add<ProcessDeepLinkMngr>("ProcessDeepLinkMngr")
+      .operation("onDeepLinkActivated", &ProcessDeepLinkMngr::onDeepLinkActivated);
 }
 
 }  // namespace game

@@ -270,8 +270,10 @@ def menu_canvas_pieces():
 
 
 def menu_scene_objects():
-    """Root objects of the menu scene: the dialog layer and the daily-rewards total."""
-    return [dialog_layer(), obj("Daily rewards total", [{"type": "IntegrationDailyRewards"}])]
+    """Root objects of the menu scene: the dialog layer, the daily-rewards total and the deep-link
+    handler (the menu is the first scene, so a link that starts the game reaches it)."""
+    return [dialog_layer(), obj("Daily rewards total", [{"type": "IntegrationDailyRewards"}]),
+            obj("Deep links", [{"type": "ProcessDeepLinkMngr"}])]
 
 
 def main():
