@@ -560,6 +560,14 @@ void GameApp::watchControls(float realSeconds) {
 }
 
 bool GameApp::handOverLink(int& exitCode) {
+  // A replay plays what was recorded, to the same end: no link may steer it, at its start or
+  // while it runs.
+  if (replay_) {
+    if (options_.openUrl.empty()) return false;
+    std::fprintf(stderr, "A replay cannot be started with a link\n");
+    exitCode = 2;
+    return true;
+  }
   const std::filesystem::path socket = DeepLinkSocket::defaultPath();
   if (!options_.openUrl.empty()) {
     if (!DeepLinks::instance().setLaunchLink(options_.openUrl)) {

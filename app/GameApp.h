@@ -35,7 +35,7 @@ class GameApp {
 
   bool loadReplay();
   /// Hands --open-url to a running game (true: this start is done) or keeps it as the launch
-  /// link, then listens for the links of later starts.
+  /// link, then listens for the links of later starts. A replay takes no link.
   bool handOverLink(int& exitCode);
   bool openRenderer();
   bool setUp();

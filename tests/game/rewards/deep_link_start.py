@@ -61,7 +61,8 @@ def main():
                   + result.stderr[-1500:])
             check(scene_of(dump) == expected, f"{args} at launch ends in {scene_of(dump)}")
 
-        # Not a link of the game, not a replay here, or two links: refused before anything starts.
+        # Not a link of the game, not a replay here, two links, or a link steering a replay: refused
+        # before anything starts.
         for args in [["--open-url", "https://example.org/?CastleHallowen"],
                      ["--open-url", "ironfield://" + "a" * 600],
                      ["https://example.org/?CastleHallowen"],
@@ -69,7 +70,8 @@ def main():
                      ["file://elsewhere/replay.ironfield-replay"],
                      ["file:///no/such/replay.ironfield-replay"],
                      ["file:///tmp/bad%2"],
-                     ["--open-url", CASTLE, CASTLE]]:
+                     ["--open-url", CASTLE, CASTLE],
+                     ["--replay", REPLAY, "--open-url", CASTLE]]:
             command, dump = start("refused", *args)
             result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
             check(result.returncode == 2, f"{[a[:40] for a in args]} was not refused "
