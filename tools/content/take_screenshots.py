@@ -19,12 +19,13 @@ OUT = ROOT / "docs" / "screenshots"
 SIZES = [((1280, 720), ""), ((1920, 1080), "-1080")]
 
 
-def clicks(scene, paths, frames, level=0):
+def clicks(scene, paths, frames, level=0, gap=20):
+    """Recorded input that clicks `paths` one after the other, `gap` frames apart from frame 20."""
     lines = ["ironfield-input 1", f"scene {scene}", f"level {level}", "seed 1", "screen 1280 720"]
     frame = 20
     for path in paths:
         lines += [f'{frame} move ui "{path}"', f"{frame + 1} button down 0", f"{frame + 2} button up 0"]
-        frame += 20
+        frame += gap
     lines.append(f"{frames} move 2 2")
     return "\n".join(lines) + "\n", frames
 
@@ -33,14 +34,14 @@ SETTINGS = "Settings/Settings menu content/Window/"
 SHOTS = {
     "menu": lambda: clicks("Menu", [], 60),
     "menu-levels": lambda: clicks("Menu", ["Canvas/Start panel/Campaign"], 80),
-    "menu-shop": lambda: clicks("Menu", ["Canvas/Start panel/Upgrades", "Canvas/Upgrade shop/Troops/3"], 200),
+    "menu-shop": lambda: clicks("Menu", ["Canvas/Start panel/Upgrades", "Canvas/Upgrade shop/Troops/3"], 200,
+                                 gap=80),
     "menu-how-to-play": lambda: clicks("Menu", ["Canvas/Start panel/How to play"], 60),
     "settings-general": lambda: clicks("Desert", ["Settings/Settings button", SETTINGS + "General button"], 150),
     "settings-camera": lambda: clicks("Desert", ["Settings/Settings button", SETTINGS + "Camera button"], 150),
     "end-screen": lambda: clicks("End screen", [], 60),
-    "sandbox": lambda: clicks("Sandbox", [], 120),
-    "online-menu": lambda: clicks("OnlineMenu", [], 90),
-    "halloween-castle": lambda: clicks("CastleHallowen", [], 150),
+    "online-sign-in": lambda: clicks("OnlineMenu", [], 90),
+    "halloween-placement": lambda: clicks("CastleHallowen", [], 150),
 }
 LEVELS = {"desert": 5, "forest": 9, "outside": 14, "castle": 19}
 
