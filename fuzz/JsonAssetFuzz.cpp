@@ -21,8 +21,8 @@ constexpr Loader kLoader = Loader::FUZZ_LOADER;
 
 void load(std::string_view text) {
   if constexpr (kLoader == Loader::LevelData) {
-    // The level loader reads its file itself.
-    game::loadLevelData(fuzz::scratchFile("Fuzz.leveldata.json", text).string());
+    // The level loader parses the text itself.
+    game::parseLevelData(text, "Fuzz.leveldata.json");
     return;
   }
   const platform::Json document = platform::Json::parse(text, nullptr, false);

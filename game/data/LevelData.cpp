@@ -1,6 +1,7 @@
 #include "game/data/LevelData.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "game/data/StoreKeys.h"
 #include "game/data/StoredValues.h"
@@ -34,11 +35,17 @@ class AssetContext : public platform::ReadContext {
 }  // namespace
 
 std::shared_ptr<LevelData> loadLevelData(const std::string& file) {
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) throw platform::ResourceError(file + ": cannot be read");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw platform::ResourceError(file + ": cannot be read");
+  return parseLevelData(text, file);
+}
+
+std::shared_ptr<LevelData> parseLevelData(std::string_view text, const std::string& file) {
   platform::Json json;
   try {
-    json = platform::Json::parse(in);
+    json = platform::Json::parse(text);
   } catch (const platform::Json::exception& e) {
     // Syntax errors and numbers too large for a double alike.
     throw platform::ResourceError(file + ": not valid JSON: " + e.what());

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/assets/Resources.h"
@@ -111,6 +112,8 @@ inline constexpr const char* kHalloweenLevelData = "LeveldataHalloween";
 /// Reads a level asset file ("<name>.leveldata.json"); throws platform::ResourceError naming the
 /// file and field.
 std::shared_ptr<LevelData> loadLevelData(const std::string& file);
+/// The same from the file's text, read elsewhere; `file` names it in errors and gives its name.
+std::shared_ptr<LevelData> parseLevelData(std::string_view text, const std::string& file);
 /// Registers the loader with the resources.
 void registerLevelDataResource();
 
