@@ -115,18 +115,31 @@ nlohmann::json fieldsToJson(const FieldMap& fields) {
   return out;
 }
 
+namespace {
+
+// A JSON integer above the int64 range: read as int64 it would wrap round to another value.
+bool beyondInt64(const nlohmann::json& value) {
+  return value.is_number_unsigned() &&
+         value.get<std::uint64_t>() >
+             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+}
+
+}  // namespace
+
 std::optional<FieldMap> fieldsFromJson(const nlohmann::json& object) {
   if (!object.is_object()) return std::nullopt;
   FieldMap out;
   for (const auto& [name, value] : object.items()) {
-    if (value.is_number_integer()) {
+    if (beyondInt64(value)) {
+      return std::nullopt;  // no int field holds it
+    } else if (value.is_number_integer()) {
       out[name] = value.get<std::int64_t>();
     } else if (value.is_string()) {
       out[name] = value.get<std::string>();
     } else if (value.is_array()) {
       std::vector<std::int64_t> list;
       for (const auto& entry : value) {
-        if (!entry.is_number_integer()) return std::nullopt;
+        if (!entry.is_number_integer() || beyondInt64(entry)) return std::nullopt;
         list.push_back(entry.get<std::int64_t>());
       }
       out[name] = std::move(list);

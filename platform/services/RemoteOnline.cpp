@@ -45,16 +45,29 @@ ServiceError errorOf(int status, const std::string& body) {
   const Json doc = Json::parse(body, nullptr, false);
   if (doc.is_object() && doc.contains("error") && doc["error"].is_object()) {
     const Json& error = doc["error"];
+    // Either may be missing or of another type: only strings are read.
+    auto text = [&](const char* key) {
+      return error.contains(key) && error[key].is_string() ? error[key].get<std::string>()
+                                                           : std::string();
+    };
     ServiceError out;
-    out.code = error.value("code", "");
-    out.message = error.contains("message") && error["message"].is_string()
-                      ? error["message"].get<std::string>()
-                      : std::string();
+    out.code = text("code");
+    out.message = text("message");
     if (!out.code.empty() && !out.message.empty()) return out;
   }
   ServiceError unreadable = ServiceErrors::unreadableAnswer();
   unreadable.message += " (HTTP " + std::to_string(status) + ")";
   return unreadable;
+}
+
+// A session token goes back in every request's Authorization header: only the visible ASCII
+// characters a token can hold, so no answer can add a line to a later request.
+bool safeToken(const std::string& token) {
+  if (token.empty() || token.size() > 512) return false;
+  for (unsigned char c : token) {
+    if (c <= ' ' || c >= 0x7f) return false;
+  }
+  return true;
 }
 
 // A session object of the server: token and account.
@@ -74,7 +87,7 @@ std::optional<StoredSession> sessionOf(const Json& body, const std::string& back
     session.user.email = account["email"].get<std::string>();
   if (account.contains("anonymous") && account["anonymous"].is_boolean())
     session.user.anonymous = account["anonymous"].get<bool>();
-  if (session.token.empty() || session.user.userId.empty()) return std::nullopt;
+  if (!safeToken(session.token) || session.user.userId.empty()) return std::nullopt;
   return session;
 }
 
@@ -205,6 +218,13 @@ class RemoteConnection {
     answer.status = result->status;
     if (answer.status >= 400) {
       answer.error = errorOf(answer.status, result->body);
+      return answer;
+    }
+    // The server answers every request it did with 2xx; anything else (a redirect, an interim
+    // answer, a status that is no HTTP status) is not its answer.
+    if (answer.status < 200 || answer.status > 299) {
+      answer.error = ServiceErrors::unreadableAnswer();
+      answer.error->message += " (HTTP " + std::to_string(answer.status) + ")";
       return answer;
     }
     if (result->body.empty()) return answer;

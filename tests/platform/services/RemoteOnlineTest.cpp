@@ -252,6 +252,23 @@ TEST_F(RemoteOnlineTest, AServerThatIsDownSlowOrBrokenGivesFailuresNotHangs) {
     res.status = 200;
     res.set_content(R"({"token": 5, "documents": [{"id": 1}], "fields": "x"})", "application/json");
   });
+  // Answers that once crashed the game or passed for good ones: an error code that is no string,
+  // a session token that would add a header line to every later request, a redirect carrying a
+  // session, a number beyond the int64 range that read back as -1.
+  auto answering = [](int status, std::string body) {
+    return [status, body](const httplib::Request&, httplib::Response& res) {
+      res.status = status;
+      res.set_content(body, "application/json");
+    };
+  };
+  FakeServer numericCode(answering(500, R"({"error": {"code": 5, "message": "boom"}})"));
+  FakeServer injecting(answering(
+      200, R"({"token": "t\r\nX-Admin: 1", "account": {"userId": "u1", "anonymous": true}})"));
+  FakeServer redirecting(
+      answering(302, R"({"token": "t1", "account": {"userId": "u1", "anonymous": true}})"));
+  const std::string huge = R"({"id": "someone", "fields": {"ArmyLevel": 18446744073709551615}})";
+  FakeServer beyondInt64(
+      answering(200, huge.substr(0, huge.size() - 1) + R"(, "documents": [)" + huge + "]}"));
   FakeServer slow([](const httplib::Request&, httplib::Response& res) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     res.set_content("{}", "application/json");
@@ -264,6 +281,11 @@ TEST_F(RemoteOnlineTest, AServerThatIsDownSlowOrBrokenGivesFailuresNotHangs) {
       {"garbage", garbage.url(), ServiceErrors::unreadableAnswer().message},
       {"broken", broken.url(), ServiceErrors::unreadableAnswer().message + " (HTTP 500)"},
       {"wrong shape", wrongShape.url(), ServiceErrors::unreadableAnswer().message},
+      {"numeric error code", numericCode.url(),
+       ServiceErrors::unreadableAnswer().message + " (HTTP 500)"},
+      {"token with a line break", injecting.url(), ServiceErrors::unreadableAnswer().message},
+      {"redirect", redirecting.url(), ServiceErrors::unreadableAnswer().message + " (HTTP 302)"},
+      {"number beyond int64", beyondInt64.url(), ServiceErrors::unreadableAnswer().message},
       {"slow", slow.url(), ServiceErrors::timedOut().message},
   };
   for (const Case& c : cases) {
