@@ -13,8 +13,6 @@ namespace {
 constexpr float kStayTouchingDistance = 0.01f;
 // A body over more cells than this sits in a list that every query visits.
 constexpr int32_t kMaxCellsPerBody = 64;
-// Cell coordinates are clamped here, so a body far away cannot overflow them.
-constexpr float kMaxCell = 1.0e6f;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 glm::vec3 closestOnSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
@@ -115,7 +113,8 @@ glm::vec3 outward(glm::vec3 from, glm::vec3 to) {
 
 }  // namespace
 
-ContactGrid::ContactGrid(float cellSize) : cellSize_(cellSize > 0.0f ? cellSize : 2.0f) {}
+ContactGrid::ContactGrid(float cellSize)
+    : cellSize_(cellSize > 0.0f ? cellSize : 2.0f), inverseCellSize_(1.0f / cellSize_) {}
 
 ContactGrid::Body* ContactGrid::resolve(BodyId id) {
   if (id.isNull() || id.index >= bodies_.size()) return nullptr;
@@ -211,14 +210,6 @@ std::optional<uint64_t> ContactGrid::userId(BodyId id) const {
   return body->userId;
 }
 
-int32_t ContactGrid::cell(float v) const {
-  return int32_t(std::clamp(std::floor(v / cellSize_), -kMaxCell, kMaxCell));
-}
-
-uint32_t ContactGrid::bucketOf(int32_t x, int32_t z) const {
-  return ((uint32_t(x) * 73856093u) ^ (uint32_t(z) * 19349663u)) & bucketMask_;
-}
-
 void ContactGrid::build() const {
   if (!dirty_) return;
   dirty_ = false;
@@ -279,6 +270,10 @@ const std::vector<GridContact>& ContactGrid::collide(const LayerMasks& layerMask
     const Body& a = bodies_[ia];
     const Body& b = bodies_[ib];
     if (((layerMasks[a.layer] >> b.layer) & 1u) == 0 || (a.passive && b.passive)) return;
+    // Boxes that do not overlap hold shapes farther apart than the touching distance.
+    if (a.lo.y > b.hi.y || b.lo.y > a.hi.y || a.lo.x > b.hi.x || b.lo.x > a.hi.x ||
+        a.lo.z > b.hi.z || b.lo.z > a.hi.z)
+      return;
     glm::vec3 ca, cb;
     closestBetweenSegments(a.a, a.b, b.a, b.b, ca, cb);
     const float reach = a.radius + b.radius;

@@ -13,6 +13,7 @@
 // No scene types: PhysicsSystem maps bodies back to colliders through their userId.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -145,13 +146,20 @@ class ContactGrid {
   void place(Body& body, glm::vec3 position, glm::quat rotation);
   // Sorts the bodies into their cells when a body moved since the last time.
   void build() const;
-  uint32_t bucketOf(int32_t x, int32_t z) const;
-  int32_t cell(float v) const;
+  uint32_t bucketOf(int32_t x, int32_t z) const {
+    return ((uint32_t(x) * 73856093u) ^ (uint32_t(z) * 19349663u)) & bucketMask_;
+  }
+  // Cell coordinate of v, clamped so that a body far away cannot overflow it.
+  int32_t cell(float v) const {
+    const float c = std::floor(v * inverseCellSize_);
+    return int32_t(c >= -1.0e6f ? (c <= 1.0e6f ? c : 1.0e6f) : -1.0e6f);  // NaN: the low end
+  }
   // Calls f(item index range) for the items of cell (x, z).
   template <class F>
   void forCell(int32_t x, int32_t z, F&& f) const;
 
   float cellSize_;
+  float inverseCellSize_;
   std::vector<Body> bodies_;
   std::vector<uint32_t> free_;
   size_t live_ = 0;

@@ -7,6 +7,17 @@
 #include "platform/core/Time.h"
 
 namespace platform {
+namespace {
+
+// Heap order: the timer due first (the earlier made on a tie) at the front.
+struct DueLater {
+  template <class T>
+  bool operator()(const T& a, const T& b) const {
+    return a->due != b->due ? a->due > b->due : a->order > b->order;
+  }
+};
+
+}  // namespace
 
 Scheduler::~Scheduler() {
   for (auto& s : sequences_) {
@@ -28,6 +39,7 @@ void Scheduler::invokeRepeating(Behaviour& owner, float delaySeconds, float peri
   timer->action = std::move(action);
   timer->order = nextOrder_++;
   timers_.push_back(std::move(timer));
+  std::push_heap(timers_.begin(), timers_.end(), DueLater{});
 }
 
 void Scheduler::cancelInvokes(const Behaviour& owner) {
@@ -76,33 +88,28 @@ void Scheduler::schedule(Running& running) {
 }
 
 void Scheduler::afterUpdate(float) {
-  // Timers: fire every due one in due order; a repeating timer that fell behind catches up.
-  for (int pass = 0; pass < 1000; ++pass) {
-    std::vector<Timer*> due;
-    for (auto& t : timers_) {
-      if (!t->cancelled && t->due <= Time::time + Time::kEpsilon) due.push_back(t.get());
+  // Timers: fire every due one in due order from the heap, so a frame costs the timers that are
+  // due, not all of them; a repeating timer that fell behind catches up (at most 1000 calls per
+  // timer and frame). Cancelled timers and those of destroyed owners leave when they come up.
+  const double now = Time::time + Time::kEpsilon;
+  size_t budget = 1000 * (timers_.size() + 1);
+  while (!timers_.empty() && timers_.front()->due <= now && budget-- > 0) {
+    std::pop_heap(timers_.begin(), timers_.end(), DueLater{});
+    std::unique_ptr<Timer> timer = std::move(timers_.back());
+    timers_.pop_back();
+    if (timer->cancelled || !timer->owner.get()) continue;
+    if (timer->period <= 0.0f) {
+      timer->cancelled = true;
+      timer->action();
+      continue;
     }
-    if (due.empty()) break;
-    std::sort(due.begin(), due.end(), [](const Timer* a, const Timer* b) {
-      return a->due != b->due ? a->due < b->due : a->order < b->order;
-    });
-    for (Timer* t : due) {
-      if (t->cancelled) continue;
-      if (!t->owner.get()) {
-        t->cancelled = true;
-        continue;
-      }
-      if (t->period > 0.0f) {
-        t->due += static_cast<double>(t->period);
-      } else {
-        t->cancelled = true;
-      }
-      t->action();
-    }
+    // Back in the heap before it runs, so the action sees it pending and may cancel it.
+    timer->due += static_cast<double>(timer->period);
+    Timer& repeating = *timer;
+    timers_.push_back(std::move(timer));
+    std::push_heap(timers_.begin(), timers_.end(), DueLater{});
+    repeating.action();
   }
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                               [](const auto& t) { return t->cancelled || !t->owner.get(); }),
-                timers_.end());
 
   // Sequences waiting for game time or the next frame. Index loop: a resumed step may start more.
   for (size_t i = 0; i < sequences_.size(); ++i) {

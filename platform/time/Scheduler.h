@@ -65,7 +65,7 @@ class Scheduler : public SceneSystem {
   void schedule(Running& running);
 
   Scene& scene_;
-  std::vector<std::unique_ptr<Timer>> timers_;
+  std::vector<std::unique_ptr<Timer>> timers_;  // a heap, the next one due at the front
   std::vector<std::unique_ptr<Running>> sequences_;
   uint64_t nextOrder_ = 0;
 };

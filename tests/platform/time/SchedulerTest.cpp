@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/time/FrameLoop.h"
@@ -45,6 +48,35 @@ TEST_F(SchedulerTest, RepeatingTimerFirstDelayThenPeriodInGameTime) {
   ASSERT_EQ(t.fired.size(), 4u);
   EXPECT_NEAR(t.fired[0], 0.1, 0.021);
   EXPECT_NEAR(t.fired[3], 3.1, 0.021);
+}
+
+// Many timers due in one frame fire in due order, made-first on a tie; a repeating one that fell
+// behind catches up in that order; an action may cancel a later timer, add one that is due at
+// once, and sees its own repeating timer still pending.
+TEST_F(SchedulerTest, TimersDueInOneFrameFireInDueOrderWhateverActionsDo) {
+  auto& a = scene.createObject("A").addComponent<Ticker>();
+  auto& b = scene.createObject("B").addComponent<Ticker>();
+  std::vector<std::string> order;
+  bool pendingInOwnAction = false;
+  // Made out of order: delays 0.5, 0.2, 0.2, 0.3 and a repeating one from 0.1 every 0.15 s.
+  invoke(a, 0.5f, [&] { order.push_back("a0.5"); });
+  invoke(a, 0.2f, [&] {
+    order.push_back("a0.2");
+    cancelInvokes(b);  // both of b's come later in this frame (0.2 was made after): neither fires
+    invoke(a, 0.0f, [&] { order.push_back("new"); });
+  });
+  invoke(b, 0.2f, [&] { order.push_back("b0.2"); });
+  invoke(b, 0.3f, [&] { order.push_back("b0.3"); });
+  invokeRepeating(a, 0.1f, 0.15f, [&] {
+    order.push_back("r");
+    pendingInOwnAction = scene.system<Scheduler>().isInvoking(a);
+  });
+  // One frame of 0.6 s: every timer above is due in it.
+  loop.frame(scene, 0.6f);
+  // r is due at 0.1, 0.25, 0.4 and 0.55; the new one at 0.6, the frame's time.
+  const std::vector<std::string> expected{"r", "a0.2", "r", "r", "a0.5", "r", "new"};
+  EXPECT_EQ(order, expected);
+  EXPECT_TRUE(pendingInOwnAction);
 }
 
 TEST_F(SchedulerTest, TimersStandStillAtTimeScaleZero) {
