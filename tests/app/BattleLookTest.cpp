@@ -91,9 +91,14 @@ TEST_F(BattleLookTest, CloseFightShowsBothSidesHealthBarsDustAndArrows) {
     arrows += root->gameObject().name.rfind("Arrow", 0) == 0 ? 1 : 0;
   EXPECT_GT(arrows, 0);
 
-  // The melee from a step away, to look at.
+  // The melee from a step away fills the picture: each side covers many times the pixels it
+  // did from afar (10 to 30 times here), still in its own colour.
   aim(battle.scene, {1.0f, 3.0f, -6.5f}, {0.0f, 1.2f, 0.0f});
-  draw(battle.scene, sceneRenderer, "battle-melee");
+  const Image melee = draw(battle.scene, sceneRenderer, "battle-melee");
+  const pictures::Blob blueUpClose = pictures::find(melee, pictures::isKnightBlue);
+  const pictures::Blob redUpClose = pictures::find(melee, pictures::isEnemyRed);
+  EXPECT_GT(blueUpClose.pixels, 5 * blue.pixels) << blue.pixels << " from afar";
+  EXPECT_GT(redUpClose.pixels, 5 * red.pixels) << red.pixels << " from afar";
 }
 
 TEST_F(BattleLookTest, DrawCallsDoNotGrowWithTheUnitsOfOneTroop) {

@@ -2,14 +2,12 @@
 // previews, the gem counter and the player information.
 
 #include "game/battle/Archer.h"
-#include "game/data/LevelScaling.h"
 #include "game/menu/MenuText.h"
 #include "platform/ui/Image.h"
 #include "tests/game/menu/MenuFixture.h"
 
 using namespace menu_test;
 namespace keys = game::StoreKeys;
-using game::LevelScaling;
 
 namespace {
 
@@ -292,17 +290,13 @@ TEST_F(UpgradeShopTest, PlayerInformationSumsTheArmyWithoutTheArcherFactor) {
   prefs().setInt(keys::kKilledByKnight, 17);
   prefs().setInt(keys::kKilledByEnemy, 9);
   loadMenu();
-  float health = 0.0f;
-  float attack = 0.0f;
-  for (const game::Troop& troop : menu().troops) {
-    const auto& unit = *troop.deployableTroops->getComponent<game::Unit>();
-    health += LevelScaling::calculatePowerwitLevel(unit.lives, troop.level);
-    attack += LevelScaling::calculatePowerwitLevel(unit.damage, troop.level);
-  }
-  const std::string expected = "Player Information: \n\n\t-Army Level: 7 \n\t-Army Total Health: " +
-                               LevelScaling::text(health) +
-                               " \n\t-Army Total Attack: " + LevelScaling::text(attack) +
-                               " \n\n\n\t\t-Total Enemies Killed: 17 \n\t\t-Total Aliates Died: 9";
+  // Level 2 scales by 1 + 2 / 25 = 1.08, level 5 by 1.2; the others stay at their base values.
+  // Health: Peasant 45 × 1.08 = 48.6, Bowman 60 × 1.2 = 72, and 100 + 90 + 260 + 120 + 300 + 80 +
+  // 150 + 900 + 220 + 520 for the rest: 2860.6 in all. Attack: Peasant 6 × 1.08 = 6.48, Bowman
+  // 10 × 1.2 = 12 (no archer factor), and 14 + 13 + 7 + 26 + 24 + 22 + 18 + 45 + 60 + 40: 287.48.
+  const std::string expected =
+      "Player Information: \n\n\t-Army Level: 7 \n\t-Army Total Health: 2860.6 \n\t-Army Total "
+      "Attack: 287.48 \n\n\n\t\t-Total Enemies Killed: 17 \n\t\t-Total Aliates Died: 9";
   // The panel is hidden, yet its third text holds the summary.
   GameObject& panel = object("Canvas/How to play");
   EXPECT_FALSE(panel.activeSelf());

@@ -17,12 +17,26 @@ TEST(MathTest, EulerConvention) {
   expectNear(quatFromEuler({0, 90, 0}) * kForward, {1, 0, 0});
   expectNear(quatFromEuler({30, 0, 0}) * kForward, {0, -0.5f, std::sqrt(3.0f) / 2});
   expectNear(quatFromEuler({0, 0, 90}) * kRight, {0, 1, 0});
-  // Roll is applied first, then pitch, then yaw.
-  const Quat q = quatFromEuler({20, 40, 60});
-  const Quat manual = glm::angleAxis(glm::radians(40.0f), kUp) *
-                      glm::angleAxis(glm::radians(20.0f), kRight) *
-                      glm::angleAxis(glm::radians(60.0f), kForward);
-  expectNear(q * Vec3(1, 2, 3), manual * Vec3(1, 2, 3));
+  // Roll is applied first, then pitch, then yaw. Quarter turns move the axes onto each other:
+  // roll 90 takes right to up, pitch 90 takes up to forward and forward to down, yaw 90 takes
+  // forward to right and right to back.
+  struct Case {
+    Vec3 euler, in, out;
+  };
+  // euler (degrees)  vector          turned
+  const Case cases[] = {
+      {{90, 90, 90}, kRight, kRight},     // roll: up, pitch: forward, yaw: right
+      {{90, 90, 90}, kUp, kForward},      // roll: left, yaw: forward
+      {{90, 90, 90}, kForward, -kUp},     // pitch: down
+      {{0, 90, 90}, kRight, kUp},         // roll: up; yaw keeps up
+      {{90, 0, 90}, kRight, kForward},    // roll: up, pitch: forward
+      {{90, 90, 0}, kUp, {1, 0, 0}},      // pitch: forward, yaw: right
+      {{90, 90, 0}, kRight, {0, 0, -1}},  // yaw only: back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.euler.x << " " << c.euler.y << " " << c.euler.z);
+    expectNear(quatFromEuler(c.euler) * c.in, c.out);
+  }
 }
 
 TEST(MathTest, EulerAnglesReadBackInZeroTo360) {
