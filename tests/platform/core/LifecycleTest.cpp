@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -191,4 +194,180 @@ TEST_F(LifecycleTest, FixedStepsFollowGameTime) {
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "r.fixedUpdate"), 0);
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "r.update"), 10)
       << "update runs at time scale 0 too";
+}
+
+namespace {
+// A Recorder that also runs an action of the test in its start and in its onDestroy.
+struct Hooked : Recorder {
+  std::function<void()> whenStarted;
+  std::function<void()> whenDestroyed;
+
+ protected:
+  void start() override {
+    Recorder::start();
+    if (whenStarted) whenStarted();
+  }
+  void onDestroy() override {
+    Recorder::onDestroy();
+    if (whenDestroyed) whenDestroyed();
+  }
+};
+
+// Adds a T labelled `label` before it is attached, so its first callbacks carry the label.
+template <class T = Recorder>
+T& addLabelled(GameObject& object, const std::string& label) {
+  auto made = std::make_unique<T>();
+  made->label = label;
+  T& component = *made;
+  object.attach(std::move(made));
+  return component;
+}
+
+// The lines of `lines` that end with one of `suffixes`.
+std::vector<std::string> only(const std::vector<std::string>& lines,
+                              std::initializer_list<std::string> suffixes) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) {
+    for (const std::string& s : suffixes) {
+      if (l.size() >= s.size() && l.compare(l.size() - s.size(), s.size(), s) == 0)
+        out.push_back(l);
+    }
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(LifecycleTest, DestroyingAParentTakesItsWholeHierarchyAndEmptiesEveryRefIntoIt) {
+  auto& parent = scene.createObject("Parent");
+  parent.addComponent<Recorder>().label = "p";
+  auto& child = scene.createObject("Child", &parent.transform());
+  auto& childRecorder = child.addComponent<Recorder>();
+  childRecorder.label = "c";
+  auto& grandchild = scene.createObject("Grandchild", &child.transform());
+  auto& grandchildRecorder = grandchild.addComponent<Recorder>();
+  grandchildRecorder.label = "g";
+  // A child already switched off had its onDisable then; it gets only onDestroy now.
+  auto& hidden = scene.createObject("Hidden", &parent.transform());
+  auto& hiddenRecorder = hidden.addComponent<Recorder>();
+  hiddenRecorder.label = "h";
+  frame();
+  hidden.setActive(false);
+  const Ref<GameObject> refs[] = {Ref<GameObject>(&child), Ref<GameObject>(&grandchild),
+                                  Ref<GameObject>(&hidden)};
+  const Ref<Recorder> recorderRefs[] = {Ref<Recorder>(&childRecorder),
+                                        Ref<Recorder>(&grandchildRecorder),
+                                        Ref<Recorder>(&hiddenRecorder)};
+  journal().clear();
+
+  scene.destroy(&parent);
+  frame();
+
+  for (const Ref<GameObject>& ref : refs)
+    EXPECT_FALSE(ref);
+  for (const Ref<Recorder>& ref : recorderRefs)
+    EXPECT_FALSE(ref);
+  EXPECT_EQ(scene.find("Grandchild"), nullptr);
+  EXPECT_TRUE(scene.rootTransforms().empty());
+  const auto ends = only(journal(), {".onDisable", ".onDestroy"});
+  for (const std::string label : {"p", "c", "g"}) {
+    SCOPED_TRACE(label);
+    const auto disabled = std::find(ends.begin(), ends.end(), label + ".onDisable");
+    const auto destroyed = std::find(ends.begin(), ends.end(), label + ".onDestroy");
+    ASSERT_NE(disabled, ends.end());
+    ASSERT_NE(destroyed, ends.end());
+    EXPECT_LT(disabled, destroyed);
+  }
+  EXPECT_EQ(std::count(ends.begin(), ends.end(), "h.onDisable"), 0);
+  EXPECT_EQ(std::count(ends.begin(), ends.end(), "h.onDestroy"), 1);
+  EXPECT_EQ(ends.size(), 7u) << "each callback once";
+}
+
+TEST_F(LifecycleTest, DestroysAskedForInOnDestroyHappenInTheSameFrame) {
+  // a's onDestroy destroys b, b's destroys c and asks again for a, already going.
+  auto& a = scene.createObject("A").addComponent<Hooked>();
+  a.label = "a";
+  auto& b = scene.createObject("B").addComponent<Hooked>();
+  b.label = "b";
+  auto& c = scene.createObject("C").addComponent<Recorder>();
+  c.label = "c";
+  a.whenDestroyed = [&] { scene.destroy(&b.gameObject()); };
+  b.whenDestroyed = [&] {
+    scene.destroy(&c.gameObject());
+    scene.destroy(&a.gameObject());
+  };
+  const Ref<GameObject> refs[] = {Ref<GameObject>(&a.gameObject()),
+                                  Ref<GameObject>(&b.gameObject()),
+                                  Ref<GameObject>(&c.gameObject())};
+  frame();
+  journal().clear();
+  scene.destroy(&a.gameObject());
+  frame();
+  for (const Ref<GameObject>& ref : refs)
+    EXPECT_FALSE(ref);
+  EXPECT_EQ(only(journal(), {".onDestroy"}),
+            (std::vector<std::string>{"a.onDestroy", "b.onDestroy", "c.onDestroy"}));
+  frame();
+  EXPECT_EQ(only(journal(), {".update"}).size(), 3u) << "updates only in the frame of the destroy";
+}
+
+TEST_F(LifecycleTest, ObjectsMadeInAStartStartInTheSameQueueBeforeAnyUpdate) {
+  // s's start makes m, whose start makes n.
+  auto& s = scene.createObject("S").addComponent<Hooked>();
+  s.label = "s";
+  s.whenStarted = [this] {
+    addLabelled<Hooked>(scene.createObject("M"), "m").whenStarted = [this] {
+      addLabelled(scene.createObject("N"), "n");
+    };
+  };
+  journal().clear();
+  frame();
+  const std::vector<std::string> expected = {
+      "s.start",      "m.awake",      "m.onEnable",  "m.start",  "n.awake",
+      "n.onEnable",   "n.start",      "s.update",    "m.update", "n.update",
+      "s.lateUpdate", "m.lateUpdate", "n.lateUpdate"};
+  EXPECT_EQ(without(journal(), ".fixedUpdate"), expected);
+}
+
+namespace {
+// A Recorder that writes down in its awake whether its object has its one child and whether
+// `friendRecorder` points at that child's Recorder.
+struct ChecksItsPart : Recorder {
+ protected:
+  void awake() override {
+    Recorder::awake();
+    const Transform& root = gameObject().transform();
+    const bool sees = root.childCount() == 1 &&
+                      friendRecorder.get() == root.child(0)->gameObject().getComponent<Recorder>();
+    journal().push_back(label + (sees ? ".sees its part" : ".misses its part"));
+  }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, AnInstantiatedCopyIsToldOnlyOnceCompleteThenStartsBeforeItsFirstUpdate) {
+  ComponentRegistry::instance().add<ChecksItsPart>("ChecksItsPart");
+  auto& original = scene.createObject("Unit");
+  auto& unit = original.addComponent<ChecksItsPart>();
+  unit.label = "u";
+  auto& part = scene.createObject("Part", &original.transform()).addComponent<Recorder>();
+  part.label = "k";
+  unit.friendRecorder.reset(&part);
+  frame();
+  journal().clear();
+
+  GameObject& copy = scene.instantiate(original);
+  // Only the copy has anything to be told, object by object from its root down; when its root
+  // awakes the copy is complete, its inner reference already re-pointed into it.
+  const std::vector<std::string> told = {"u.awake", "u.sees its part", "u.onEnable", "k.awake",
+                                         "k.onEnable"};
+  EXPECT_EQ(journal(), told);
+  copy.getComponent<Recorder>()->label = "u2";
+  copy.transform().child(0)->gameObject().getComponent<Recorder>()->label = "k2";
+  journal().clear();
+  frame();
+  std::vector<std::string> copyLines;
+  for (const std::string& line : without(journal(), ".fixedUpdate"))
+    if (line.rfind("u2.", 0) == 0 || line.rfind("k2.", 0) == 0) copyLines.push_back(line);
+  const std::vector<std::string> expected = {"u2.start",  "k2.start",      "u2.update",
+                                             "k2.update", "u2.lateUpdate", "k2.lateUpdate"};
+  EXPECT_EQ(copyLines, expected);
 }
