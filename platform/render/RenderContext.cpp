@@ -56,7 +56,9 @@ RenderContextResult RenderContext::open(bool offscreen, const WindowSettings& se
   // From here on the context's destructor undoes whatever was set up.
   std::unique_ptr<RenderContext> context(new RenderContext());
   context->offscreen_ = offscreen;
-  if (!offscreen && (videoDriverIs("offscreen") || videoDriverIs("dummy"))) {
+  // The dummy driver has no GL. A window on the offscreen driver (asked for by name in
+  // SDL_VIDEODRIVER) is one nobody sees, yet it runs as a window does: tests use it.
+  if (!offscreen && videoDriverIs("dummy")) {
     result.error = std::string("no display available (SDL video driver '") +
                    SDL_GetCurrentVideoDriver() + "'); run with --headless or --offscreen";
     return result;
