@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "game/placement/BattleWatch.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/EventSystem.h"
@@ -408,6 +409,53 @@ TEST_F(PlacementFlowTest, StartNeedsAUnitAndWakesBothArmiesAtOnce) {
   EXPECT_FALSE(object("Canvas/Troop Panel").activeSelf());
   EXPECT_TRUE(placement().gamePanel->getBool("show"));
   EXPECT_TRUE(placement().buttonsAnimator->getBool("hide"));
+}
+
+TEST_F(PlacementFlowTest, TheBattleBarMovesTowardsThePlayersShareAtATenthPerSecond) {
+  startLevel();
+  waitForPanel();
+  ASSERT_TRUE(runUntil([this] { return enemies() == 1; }, 2.0f));
+  ASSERT_TRUE(placeAt({15, 0, 1}));
+  ASSERT_TRUE(placeAt({15, 0, 5}));
+  startBattle();
+  ui::Image& bar = *placement().battleIndicator;
+  // Two knights against one enemy: the share is 2 / 3, and the bar starts empty.
+  EXPECT_FLOAT_EQ(bar.fillAmount(), 0.0f);
+  run(1.0f);
+  EXPECT_NEAR(bar.fillAmount(), 0.1f, 0.002f);
+  bar.setFillAmount(0.9f);  // above the share it comes down as fast
+  run(0.5f);
+  EXPECT_NEAR(bar.fillAmount(), 0.85f, 0.002f);
+  bar.setFillAmount(0.68f);  // and stops at the share, never past it
+  run(0.5f);
+  EXPECT_FLOAT_EQ(bar.fillAmount(), 2.0f / 3.0f);
+  ASSERT_EQ(placement().countKnight, 2) << "the armies met too soon for this check";
+  ASSERT_EQ(placement().countEnemys, 1);
+}
+
+TEST(BattleBarTest, StepsTowardsTheShareAndHoldsWithNobodyLeft) {
+  struct Case {
+    float fill;
+    int knights, enemies;
+    float seconds;
+    float after;
+  };
+  // fill  knights enemies  Δt (s)  fill after
+  const Case cases[] = {
+      {0.0f, 2, 1, 1.0f, 0.1f},         // below the share of 2 / 3
+      {0.6f, 2, 1, 1.0f, 2.0f / 3.0f},  // would pass it: stops there
+      {0.9f, 2, 1, 1.0f, 0.8f},         // above
+      {0.7f, 2, 1, 1.0f, 2.0f / 3.0f},  // above, would pass it
+      {0.5f, 3, 3, 10.0f, 0.5f},        // at the share
+      {0.4f, 0, 3, 1.0f, 0.3f},         // towards 0
+      {0.95f, 4, 0, 1.0f, 1.0f},        // towards 1, no further
+      {0.4f, 0, 0, 1.0f, 0.4f},         // both counts 0: holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fill << " " << c.knights << " v " << c.enemies);
+    EXPECT_NEAR(game::BattleWatch::stepBattleBar(c.fill, c.knights, c.enemies, c.seconds), c.after,
+                1e-6f);
+  }
 }
 
 TEST_F(PlacementFlowTest, VictoryPaysAndUnlocksOnlyFromTheFurthestLevel) {
