@@ -9,6 +9,7 @@
 #include "game/battle/BattleStage.h"
 #include "game/battle/Effects.h"
 #include "game/battle/WalkArea.h"
+#include "platform/anim/Animator.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -159,6 +160,111 @@ TEST(BattleTest, AnArcherShootsOnlyWithATarget) {
   f.simulate(1.1f);
   EXPECT_EQ(f.unit(archer).currentTarget.get(), &next.transform());
   EXPECT_FALSE(bow->addArrowForce);
+}
+
+TEST(BattleTest, TheHandArrowShowsOnlyBetweenAQuarterAndNineteenTwentiethsOfTheDraw) {
+  BattleFixture f;
+  GameObject& archer = f.spawn("Bowman", 0, 0, "Knight", 90);
+  GameObject& target = f.spawn("EnemyPeasant", 8, 0, "Enemy");
+  f.unit(target).setEnabled(false);
+  auto* bow = archer.getComponent<Archer>();
+  platform::Animator& animator = *archer.getComponent<platform::Animator>();
+  ASSERT_GT(f.simulateUntil([&] { return animator.currentStateName() == "Attack"; }, 3.0f), 0.0f);
+  GameObject& hand = *bow->animationArrow;
+  // Game time stands still, so the frames' updates leave the draw where the test puts it.
+  platform::Time::timeScale = 0.0f;
+  animator.play("Attack");
+  animator.evaluate(0.5f);
+  const float loopSeconds = animator.stateTime() / animator.normalizedTime();
+  struct Case {
+    float t;  // normalised time in the draw state
+    bool shown;
+  };
+  // t      hand arrow shown
+  const Case cases[] = {{0.0f, false},  {0.1f, false}, {0.25f, false}, {0.26f, true},
+                        {0.5f, true},   {0.94f, true}, {0.95f, false}, {0.99f, false},
+                        {1.25f, false}, {1.5f, true},  {2.97f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    animator.play("Attack");
+    animator.evaluate(c.t * loopSeconds);
+    f.simulate(1.0f / 60.0f);
+    ASSERT_EQ(animator.currentStateName(), "Attack");
+    EXPECT_EQ(hand.activeSelf(), c.shown);
+  }
+  platform::Time::timeScale = 1.0f;
+}
+
+namespace {
+// An arrow of the player's side shot for `damage`, let go at `at` with no speed of its own.
+Arrow& dropArrow(BattleFixture& f, Vec3 at, float damage) {
+  GameObject& made = f.scene.instantiate(platform::Resources::instance().prefab("Arrow"), at,
+                                         platform::Quat(1, 0, 0, 0));
+  auto* arrow = made.getComponent<Arrow>();
+  arrow->archerTag = "Knight";
+  arrow->criticalHitDamage = damage;
+  return *arrow;
+}
+}  // namespace
+
+TEST(BattleTest, AnArrowIsGoneThreeSecondsAfterItsShotWhereverItIs) {
+  BattleFixture f;
+  GameObject& enemy = f.spawn("EnemySwordsman", 4, 0, "Enemy");
+  f.unit(enemy).setEnabled(false);
+  f.simulate(0.1f);
+  const platform::Ref<GameObject> inTheGround(&dropArrow(f, {0, 0.5f, 0}, 10).gameObject());
+  const platform::Ref<GameObject> inAUnit(&dropArrow(f, {4, 1.0f, 0}, 10).gameObject());
+  const platform::Ref<GameObject> falling(&dropArrow(f, {-4, 400.0f, 0}, 10).gameObject());
+  const int enemyParts = enemy.transform().childCount();
+  f.simulate(2.95f);
+  ASSERT_TRUE(inTheGround && inAUnit && falling);
+  EXPECT_EQ(inTheGround->transform().parent(), &f.ground().transform());
+  EXPECT_EQ(inAUnit->transform().parent(), &enemy.transform());
+  EXPECT_EQ(falling->transform().parent(), nullptr) << "still in the air";
+  f.simulate(0.1f);
+  EXPECT_FALSE(inTheGround);
+  EXPECT_FALSE(inAUnit);
+  EXPECT_FALSE(falling);
+  EXPECT_EQ(enemy.transform().childCount(), enemyParts) << "the unit keeps its own parts";
+}
+
+TEST(BattleTest, AStuckArrowHitsTheNextEnemyThatTouchesItButNotItsOwnSide) {
+  BattleFixture f;
+  GameObject& first = f.spawn("EnemySwordsman", 0, 0, "Enemy");
+  GameObject& second = f.spawn("EnemySwordsman", 6, 0, "Enemy");
+  GameObject& friendly = f.spawn("Swordsman", -6, 0, "Knight");
+  // Standing still, without their agents the crowd would push apart when one is put on another.
+  for (GameObject* o : {&first, &second, &friendly}) {
+    f.unit(*o).setEnabled(false);
+    o->getComponent<platform::NavMeshAgent>()->setEnabled(false);
+  }
+  f.simulate(0.1f);
+  const float lives = f.unit(first).lives;
+  Arrow& arrow = dropArrow(f, {0, 1.0f, 0}, 30);
+  f.simulate(0.2f);
+  ASSERT_EQ(arrow.transform().parent(), &first.transform());
+  EXPECT_FLOAT_EQ(f.unit(first).lives, lives - 15);
+
+  // Puts `unit` on the arrow, where it stands now.
+  auto onTheArrow = [&](GameObject& unit) {
+    const Vec3 at = arrow.transform().position();
+    unit.transform().setPosition({at.x, 0, at.z});
+  };
+  // A unit of the archer's own side walks into it: nothing happens.
+  onTheArrow(friendly);
+  f.simulate(0.2f);
+  EXPECT_EQ(arrow.transform().parent(), &first.transform());
+  EXPECT_FLOAT_EQ(f.unit(friendly).lives, f.unit(second).lives);
+  friendly.transform().setPosition({-6, 0, 0});
+  // Another enemy does: it takes the arrow's damage and carries the arrow away.
+  onTheArrow(second);
+  f.simulate(0.2f);
+  EXPECT_EQ(arrow.transform().parent(), &second.transform());
+  EXPECT_FLOAT_EQ(f.unit(second).lives, lives - 15);
+  EXPECT_FLOAT_EQ(f.unit(first).lives, lives - 15) << "the first is not hit twice";
+  second.transform().setPosition({6, 0, 0});
+  f.simulate(0.2f);
+  EXPECT_NEAR(arrow.transform().position().x, 6.0f, 0.5f) << "it moves with the unit it is in";
 }
 
 TEST(BattleTest, BloodOnlyWhereAUnitIsTouched) {
