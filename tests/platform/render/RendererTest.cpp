@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <set>
 
 #include "platform/render/CameraMath.h"
@@ -622,8 +625,20 @@ TEST_F(RendererTest, DestroyedMeshesAndTexturesResolveToNothing) {
 }
 
 TEST_F(RendererTest, WindowWithoutADisplayFailsWithOneLineThatNamesTheWayOut) {
+  // No display to talk to and no video driver asked for (the tests' own offscreen driver would
+  // give a window nobody sees), as on a machine without a desktop.
+  const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    unsetenv(name);
+  }
   RenderContextResult window = RenderContext::openWindow();
-  if (window.context) GTEST_SKIP() << "a display is available here";
+  for (size_t i = 0; i < std::size(names); ++i) {
+    if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+  }
+  if (window.context) GTEST_SKIP() << "this system opens windows without a display";
   EXPECT_NE(window.error.find("--offscreen"), std::string::npos) << window.error;
   EXPECT_EQ(window.error.find('\n'), std::string::npos);
 }
