@@ -30,61 +30,63 @@ using namespace platform;
 constexpr glm::ivec2 kWindow{640, 360};
 constexpr glm::ivec2 kDrawable{1280, 720};
 
-SDL_Event motionAt(int x, int y, Uint32 which = 0) {
+// An SDL event of `type`, zero but for what `fill` sets: as the system sends them (window units,
+// y down; fingers as fractions of the window).
+template <class Fill>
+SDL_Event sdlEvent(Uint32 type, Fill fill) {
   SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.which = which;
-  e.motion.x = x;
-  e.motion.y = y;
+  e.type = type;
+  fill(e);
   return e;
 }
-
+SDL_Event motionAt(int x, int y) {
+  return sdlEvent(SDL_MOUSEMOTION, [&](SDL_Event& e) {
+    e.motion.x = x;
+    e.motion.y = y;
+  });
+}
 SDL_Event buttonAt(Uint32 type, Uint8 button, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = button;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
+  return sdlEvent(type, [&](SDL_Event& e) {
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+  });
+}
+SDL_Event wheel(int x, int y, Uint32 direction) {
+  return sdlEvent(SDL_MOUSEWHEEL, [&](SDL_Event& e) {
+    e.wheel.x = x;
+    e.wheel.y = y;
+    e.wheel.direction = direction;
+  });
+}
+// The same mouse event as SDL makes it up from a touch.
+SDL_Event madeFromATouch(SDL_Event e) {
+  if (e.type == SDL_MOUSEMOTION) e.motion.which = SDL_TOUCH_MOUSEID;
+  if (e.type == SDL_MOUSEWHEEL) e.wheel.which = SDL_TOUCH_MOUSEID;
   return e;
 }
-
-SDL_Event wheel(int x, int y, Uint32 direction, Uint32 which = 0) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEWHEEL;
-  e.wheel.which = which;
-  e.wheel.x = x;
-  e.wheel.y = y;
-  e.wheel.direction = direction;
-  return e;
-}
-
 SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
-  SDL_Event e{};
-  e.type = type;
-  e.tfinger.fingerId = id;
-  e.tfinger.x = x;
-  e.tfinger.y = y;
-  return e;
+  return sdlEvent(type, [&](SDL_Event& e) {
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+  });
 }
-
 SDL_Event key(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint8 repeat = 0) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = scancode;
-  return e;
+  return sdlEvent(type, [&](SDL_Event& e) {
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scancode;
+  });
 }
-
 SDL_Event windowEvent(Uint8 event, int data1 = 0, int data2 = 0) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = event;
-  e.window.data1 = data1;
-  e.window.data2 = data2;
-  return e;
+  return sdlEvent(SDL_WINDOWEVENT, [&](SDL_Event& e) {
+    e.window.event = event;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
+  });
 }
 
 class SdlInputFeedTest : public ::testing::Test {
@@ -156,7 +158,7 @@ TEST_F(SdlInputFeedTest, PointerPositionsAreDrawablePixelsFromTheBottomLeft) {
        {16, 704},
        -1},
       {"motion SDL made from a touch is dropped",
-       {motionAt(5, 5), motionAt(300, 300, SDL_TOUCH_MOUSEID)},
+       {motionAt(5, 5), madeFromATouch(motionAt(300, 300))},
        {10, 710},
        -1},
   };
@@ -183,7 +185,7 @@ TEST_F(SdlInputFeedTest, WheelNotchesArePositiveAwayFromThePlayerWhateverTheSyst
       {"natural scrolling reports it flipped", wheel(0, 1, SDL_MOUSEWHEEL_FLIPPED), {0, -1}},
       {"sideways", wheel(3, 0, SDL_MOUSEWHEEL_NORMAL), {3, 0}},
       {"sideways, flipped", wheel(1, 0, SDL_MOUSEWHEEL_FLIPPED), {-1, 0}},
-      {"made up from a touch", wheel(0, 4, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID), {0, 0}},
+      {"made up from a touch", madeFromATouch(wheel(0, 4, SDL_MOUSEWHEEL_NORMAL)), {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
