@@ -164,6 +164,7 @@ bool GameApp::openRenderer() {
 bool GameApp::setUp() {
   initLog();
   registerAllComponents();
+  installRenderedPictures();
   // A folder the player asked for must keep what he earns; the default may fall back.
   if (!options_.dataDir.empty() && !prepareDataDir(options_.dataDir)) return false;
   if (replay_ && replay_->header.storeSnapshot) {

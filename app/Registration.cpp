@@ -39,6 +39,10 @@ void registerAllComponents() {
   game::registerContentComponents();
   game::registerRewardsComponents();
   game::registerMenuComponents();
+  game::registerOnlineComponents();
+}
+
+void installRenderedPictures() {
   // The shop's 3D previews go through the running renderer; headless it returns no picture.
   game::ShopPreview::renderer = [](const platform::GameObject& root, int, glm::ivec2 pixels) {
     return platform::renderPreviewSprite(root, pixels, "ShopPreview");
@@ -47,7 +51,6 @@ void registerAllComponents() {
   game::Menu::troopPicture = [](const platform::GameObject& unitTemplate) {
     return game::TroopPictures::pictureOf(unitTemplate, 128);
   };
-  game::registerOnlineComponents();
 }
 
 }  // namespace app

@@ -6,5 +6,8 @@ namespace app {
 
 /// Registers every component type and resource loader of the engine and the game.
 void registerAllComponents();
+/// Gives the upgrade shop its rendered previews and troop pictures (the game itself; headless
+/// runs and tests go without them).
+void installRenderedPictures();
 
 }  // namespace app

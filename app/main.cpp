@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/HeadlessEngine.h"
 #include "game/solver/SolveCommand.h"
 
 namespace {
@@ -133,8 +134,10 @@ int runGame(int argc, char** argv) {
       return 2;
     }
   }
-  if (solveLevel > 0)
-    return game::solveLevelCommand(solveLevel, options.assetsDir, solveSeconds, levelAsset);
+  if (solveLevel > 0) {
+    app::setUpHeadlessEngine(options.assetsDir);
+    return game::solveLevelCommand(solveLevel, solveSeconds, levelAsset);
+  }
   return app::GameApp(options).run();
 }
 

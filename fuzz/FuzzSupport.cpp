@@ -5,15 +5,13 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
-#include "platform/assets/Resources.h"
-#include "platform/fx/AudioSource.h"
+#include "app/HeadlessEngine.h"
 
 namespace fuzz {
 
 void setUp() {
   spdlog::set_level(spdlog::level::off);
-  platform::Resources::instance().setRoot(platform::Resources::defaultRoot());
-  platform::Audio::configure(false);  // no sound device
+  app::setUpHeadlessEngine();
 }
 
 std::filesystem::path scratchFile(const std::string& fileName, std::string_view content) {

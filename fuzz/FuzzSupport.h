@@ -10,8 +10,9 @@
 
 namespace fuzz {
 
-/// Silences the log (a refused input logs an error on every run) and points Resources at the
-/// game's assets, so that names in the input resolve as in the game. Audio stays off.
+/// Silences the log (a refused input logs an error on every run) and sets the engine up headless
+/// as the game's tests run it: every component type, the game's assets as the resource root (names
+/// in the input resolve as in the game), a store in memory, audio off.
 void setUp();
 
 /// The input as text.

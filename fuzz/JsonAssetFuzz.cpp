@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "app/Registration.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/data/LevelData.h"
 #include "platform/anim/AnimationClip.h"
@@ -44,7 +43,6 @@ void load(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
-  app::registerAllComponents();
   return 0;
 }
 

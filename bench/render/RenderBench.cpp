@@ -19,6 +19,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/scene/RenderQuality.h"
+#include "platform/render/scene/SceneRendering.h"
 #include "platform/time/FrameLoop.h"
 #include "tests/game/battle/BattleFixture.h"
 #include "tests/platform/render/RenderScenes.h"

@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
+#include "app/HeadlessEngine.h"
 #include "game/data/LevelData.h"
 #include "game/solver/LevelBattle.h"
 #include "game/solver/PlacementFile.h"
-#include "game/solver/SolveCommand.h"
 #include "platform/assets/Resources.h"
 
 namespace {
@@ -29,7 +29,7 @@ double residentMiB() {
 
 void BM_ThousandBattles(benchmark::State& state) {
   const int battles = static_cast<int>(state.range(0));
-  prepareHeadlessBattles("assets");
+  app::setUpHeadlessEngine("assets");
   const auto data = platform::Resources::instance().load<LevelData>(kCampaignLevelData);
   const PlacementBook book = readPlacements("tools/content/level_solutions.json");
   const std::vector<StoredPlacement>& placements = book.at(kCampaignLevelData);

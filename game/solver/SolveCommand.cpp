@@ -3,46 +3,15 @@
 #include <chrono>
 #include <iostream>
 
-#include "game/battle/Unit.h"
 #include "game/data/LevelData.h"
-#include "game/placement/PlacementComponents.h"
 #include "game/solver/PlacementFile.h"
 #include "game/solver/PlacementSearch.h"
-#include "platform/anim/AnimComponents.h"
 #include "platform/assets/Resources.h"
-#include "platform/core/ComponentRegistry.h"
-#include "platform/fx/AudioSource.h"
-#include "platform/nav/NavComponents.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/render/scene/SceneRendering.h"
-#include "platform/store/PrefsStore.h"
-#include "platform/ui/UiComponents.h"
 
 namespace game {
 
-void prepareHeadlessBattles(const std::string& assetsDir) {
-  platform::registerCoreComponents();
-  platform::registerRenderSceneComponents();
-  platform::registerAnimComponents();
-  platform::registerAudioComponents();
-  platform::registerUiComponents();
-  platform::registerPhysicsComponents();
-  platform::registerNavComponents();
-  registerBattleComponents();
-  registerPlacementComponents();
-  registerLevelDataResource();
-  platform::Audio::configure(false);
-  platform::PrefsStore::resetInstance();
-  platform::PrefsStore::setInstancePath(std::string(platform::PrefsStore::kInMemory));
-  auto& resources = platform::Resources::instance();
-  resources.setRoot(assetsDir.empty() ? platform::Resources::defaultRoot()
-                                      : std::filesystem::path(assetsDir));
-}
-
-int solveLevelCommand(int levelNumber, const std::string& assetsDir, double maxSeconds,
-                      const std::string& levelAsset) {
+int solveLevelCommand(int levelNumber, double maxSeconds, const std::string& levelAsset) {
   try {
-    prepareHeadlessBattles(assetsDir);
     // Throws with the loader's message (file and field) when the asset is missing or broken.
     const auto data = std::static_pointer_cast<LevelData>(
         platform::Resources::instance().loadTyped(typeid(LevelData), levelAsset));

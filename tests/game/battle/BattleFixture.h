@@ -4,46 +4,22 @@
 
 #include <string>
 
+#include "app/HeadlessEngine.h"
 #include "game/battle/BattleSetup.h"
 #include "game/battle/Unit.h"
-#include "platform/anim/AnimComponents.h"
-#include "platform/assets/Resources.h"
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/fx/AudioSource.h"
-#include "platform/nav/NavComponents.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/render/scene/SceneRendering.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/time/FrameLoop.h"
-#include "platform/ui/UiComponents.h"
 
 namespace testing_support {
 
-/// Registers every component a battle uses (idempotent).
-inline void registerBattleModules() {
-  platform::registerCoreComponents();
-  platform::registerRenderSceneComponents();
-  platform::registerAnimComponents();
-  platform::registerAudioComponents();
-  platform::registerUiComponents();
-  platform::registerPhysicsComponents();
-  platform::registerNavComponents();
-  game::registerBattleComponents();
-}
-
-/// A headless engine for battles: game time from zero, `seed`, a store in memory, no audio
-/// device, the battle components and the assets folder.
+/// A headless engine for battles: game time from zero and `seed`, on the game's headless set-up.
 inline void prepareBattleEngine(uint32_t seed) {
   platform::Time::reset();
   platform::Random::setSeed(seed);
-  platform::PrefsStore::resetInstance();
-  platform::PrefsStore::setInstancePath(std::string(platform::PrefsStore::kInMemory));
-  platform::Audio::configure(false);
-  registerBattleModules();
-  platform::Resources::instance().setRoot("assets");
+  app::setUpHeadlessEngine("assets");
 }
 
 class BattleFixture {

@@ -7,7 +7,9 @@
 #include "game/battle/WalkArea.h"
 #include "game/data/StoreKeys.h"
 #include "platform/anim/Animator.h"
+#include "platform/fx/AudioSource.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/render/scene/SceneRendering.h"
 #include "tests/game/battle/BattleFixture.h"
 
 using namespace game;

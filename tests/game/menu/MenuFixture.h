@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HeadlessEngine.h"
 #include "game/battle/Unit.h"
 #include "game/camera/CameraComponents.h"
 #include "game/camera/Settings.h"
@@ -100,22 +101,7 @@ class MenuFixture : public ::testing::Test {
   static constexpr float kFrameSeconds = 0.05f;
 
   void SetUp() override {
-    registerCoreComponents();
-    registerUiComponents();
-    registerAnimComponents();
-    registerAudioComponents();
-    registerInputComponents();
-    registerRenderSceneComponents();
-    registerPhysicsComponents();
-    registerNavComponents();
-    game::registerLevelDataResource();
-    game::registerBattleComponents();
-    game::registerCameraComponents();
-    game::registerMenuComponents();
-    game::registerPlacementComponents();  // the prefab buttons' ClickSound
-    Resources::instance().setRoot(Resources::defaultRoot());
-    PrefsStore::resetInstance();
-    PrefsStore::setInstancePath(PrefsStore::kInMemory);
+    app::setUpHeadlessEngine();
     Time::reset();
     Input::instance().reset();
     Input::instance().setScreenSize(1280, 720);

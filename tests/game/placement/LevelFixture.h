@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HeadlessEngine.h"
 #include "game/battle/EnemyArmy.h"
 #include "game/battle/Unit.h"
 #include "game/camera/CameraComponents.h"
@@ -72,25 +73,9 @@ class LevelFixture : public ::testing::Test {
                                                                "Sandbox", "CreateArmy"};
 
   void SetUp() override {
-    registerCoreComponents();
-    registerRenderSceneComponents();
-    registerAnimComponents();
-    registerAudioComponents();
-    registerInputComponents();
-    registerUiComponents();
-    registerPhysicsComponents();
-    registerNavComponents();
-    game::registerLevelDataResource();
-    game::registerBattleComponents();
-    game::registerPlacementComponents();
-    game::registerCameraComponents();
-    auto& resources = Resources::instance();
-    resources.setRoot("assets");
+    app::setUpHeadlessEngine("assets");
     Time::reset();
     Random::setSeed(7);
-    PrefsStore::resetInstance();
-    PrefsStore::setInstancePath(std::string(PrefsStore::kInMemory));
-    Audio::configure(false);
     Audio::setListenerVolume(1.0f);
     Input::instance().reset();
     Input::instance().setScreenSize(1280, 720);

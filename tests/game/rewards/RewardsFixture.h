@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/HeadlessEngine.h"
 #include "game/data/CrossSceneInformation.h"
 #include "game/data/StoreKeys.h"
 #include "game/placement/PlacementComponents.h"
@@ -49,20 +50,9 @@ class RewardsFixture : public ::testing::Test {
   static constexpr float kFrame = 1.0f / 60.0f;
 
   void SetUp() override {
-    registerCoreComponents();
-    registerRenderSceneComponents();
-    registerAnimComponents();
-    registerAudioComponents();
-    registerInputComponents();
-    registerUiComponents();
-    game::registerPlacementComponents();  // the buttons' ClickSound
-    game::registerRewardsComponents();
-    Resources::instance().setRoot(Resources::defaultRoot());
+    app::setUpHeadlessEngine();
     Time::reset();
     Random::setSeed(7);
-    PrefsStore::resetInstance();
-    PrefsStore::setInstancePath(std::string(PrefsStore::kInMemory));
-    Audio::configure(false);
     Input::instance().reset();
     Input::instance().setScreenSize(1280, 720);
     game::CrossSceneInformation::reset();

@@ -3,11 +3,11 @@
 #include <set>
 #include <string>
 
+#include "app/HeadlessEngine.h"
 #include "game/data/LevelData.h"
 #include "game/solver/LevelBattle.h"
 #include "game/solver/PlacementFile.h"
 #include "game/solver/PlacementSearch.h"
-#include "game/solver/SolveCommand.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Scene.h"
 
@@ -29,7 +29,7 @@ struct Asset {
 };
 
 Asset load(const char* name) {
-  prepareHeadlessBattles("assets");
+  app::setUpHeadlessEngine("assets");
   return {platform::Resources::instance().load<LevelData>(name), {}};
 }
 
