@@ -1,5 +1,5 @@
 #pragma once
-// A scene built from a document with the camera components registered, in-memory prefs, the real
+// A scene built from a document on the game's headless engine set-up: in-memory prefs, the real
 // assets (for the SettingsMenu and CamJoystick prefabs), a 1280 × 720 screen, fixed frames and a
 // TestInput wired to them. Stand-ins play the placement controller role with just the two animator
 // fields the camera reads, registered under the controllers' names.
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/HeadlessEngine.h"
 #include "game/camera/CamController.h"
 #include "game/camera/CameraComponents.h"
 #include "game/camera/Settings.h"
@@ -66,18 +67,12 @@ class CameraFixture : public ::testing::Test {
   float frameSeconds = 1.0f / 60.0f;
 
   void SetUp() override {
-    registerCoreComponents();
-    registerUiComponents();
-    registerAnimComponents();
-    registerRenderSceneComponents();
-    game::registerCameraComponents();
+    app::setUpHeadlessEngine();
+    // The camera meets the controllers only through their role: stand-ins take their names.
     auto& registry = ComponentRegistry::instance();
     registry.add<StandInController<game::PlacementKind::Campaign>>("CharacterPlacement");
     registry.add<StandInController<game::PlacementKind::Halloween>>("CharacterPlacementHalloween");
     registry.add<StandInController<game::PlacementKind::Sandbox>>("SandBoxPlacement");
-    Resources::instance().setRoot(Resources::defaultRoot());
-    PrefsStore::resetInstance();
-    PrefsStore::setInstancePath(PrefsStore::kInMemory);
     Time::reset();
     Input::instance().reset();
     Input::instance().setScreenSize(1280, 720);
