@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "platform/input/Input.h"
 #include "platform/input/InputPlayer.h"
@@ -62,7 +64,9 @@ TEST(InputRecordingTest, WrittenRecordingParsesBackIdentical) {
   const InputRecording parsed = InputRecording::parse(recorded.toText());
   EXPECT_EQ(parsed, recorded) << recorded.toText();
 
-  const auto file = std::filesystem::temp_directory_path() / "ironfield_input_roundtrip.txt";
+  // Named per process: another build's suite may run this test at the same time.
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("ironfield_input_roundtrip-" + std::to_string(::getpid()) + ".txt");
   ASSERT_TRUE(recorded.save(file));
   EXPECT_EQ(InputRecording::load(file), recorded);
   std::filesystem::remove(file);
