@@ -101,9 +101,9 @@ std::optional<ApiResponse> parseFields(const std::string& body, json& fields) {
 }
 
 std::optional<ApiResponse> checkDisplayName(const std::string& name) {
-  if (utf8Length(name) > kMaxStringChars)
+  if (utf8Length(name) > kMaxDisplayNameChars)
     return badRequest(std::string("the display name is longer than ") +
-                      std::to_string(kMaxStringChars) + " characters");
+                      std::to_string(kMaxDisplayNameChars) + " characters");
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F) return badRequest("the display name holds a control character");
   }

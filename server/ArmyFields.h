@@ -7,37 +7,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/services/ArmyFieldTable.h"
+
 namespace server {
 
-enum class FieldType { Int, String, IntArray };
-
-struct ArmyField {
-  std::string_view name;
-  FieldType type;
-};
+// The game's own table, so the server and the game's embedded store check writes alike.
+using FieldType = platform::ArmyFieldType;
+using ArmyField = platform::ArmyFieldSpec;
 
 /// Every field of an army document, in the order of the table's columns.
-inline constexpr std::array<ArmyField, 13> kArmyFields = {{
-    {"ArmyName", FieldType::String},
-    {"ArmyLevel", FieldType::Int},
-    {"DefeseWin", FieldType::Int},
-    {"DefeseLost", FieldType::Int},
-    {"ArmyAtkCell", FieldType::Int},
-    {"ArmyDefCell", FieldType::Int},
-    {"uid", FieldType::String},
-    {"TroopsLevels", FieldType::IntArray},
-    {"ArmyArray", FieldType::IntArray},
-    {"userLevels", FieldType::Int},
-    {"userGems", FieldType::Int},
-    {"atkPotions", FieldType::Int},
-    {"defPotions", FieldType::Int},
-}};
+inline constexpr const auto& kArmyFields = platform::kArmyFieldTable;
 
-/// Longest string value and display name, in characters (Unicode code points): room for the
-/// longest army name the game generates (81) and for an account id in "uid" (up to 128).
-inline constexpr std::size_t kMaxStringChars = 128;
-/// Longest int array: one entry per cell of the 12 x 12 army grid.
-inline constexpr std::size_t kMaxArrayEntries = 144;
+/// Longest string value, in characters (Unicode code points).
+inline constexpr std::size_t kMaxStringChars = platform::kMaxFieldString;
+/// Longest display name, in characters.
+inline constexpr std::size_t kMaxDisplayNameChars = platform::kMaxDisplayName;
+/// Longest int array.
+inline constexpr std::size_t kMaxArrayEntries = platform::kMaxFieldArray;
 
 /// The field called `name`, or null when documents have no such field.
 const ArmyField* findArmyField(std::string_view name);

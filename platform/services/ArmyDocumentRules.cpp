@@ -9,22 +9,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, ArmyFieldType>, 13> kFields = {{
-    {"ArmyName", ArmyFieldType::String},
-    {"ArmyLevel", ArmyFieldType::Int},
-    {"DefeseWin", ArmyFieldType::Int},
-    {"DefeseLost", ArmyFieldType::Int},
-    {"ArmyAtkCell", ArmyFieldType::Int},
-    {"ArmyDefCell", ArmyFieldType::Int},
-    {"uid", ArmyFieldType::String},
-    {"TroopsLevels", ArmyFieldType::IntArray},
-    {"ArmyArray", ArmyFieldType::IntArray},
-    {"userLevels", ArmyFieldType::Int},
-    {"userGems", ArmyFieldType::Int},
-    {"atkPotions", ArmyFieldType::Int},
-    {"defPotions", ArmyFieldType::Int},
-}};
-
 bool fitsInt32(std::int64_t value) {
   return value >= std::numeric_limits<std::int32_t>::min() &&
          value <= std::numeric_limits<std::int32_t>::max();
@@ -45,8 +29,8 @@ size_t characterCount(const std::string& text) {
 }
 
 std::optional<ArmyFieldType> armyFieldType(const std::string& name) {
-  for (const auto& [fieldName, type] : kFields) {
-    if (name == fieldName) return type;
+  for (const ArmyFieldSpec& field : kArmyFieldTable) {
+    if (name == field.name) return field.type;
   }
   return std::nullopt;
 }

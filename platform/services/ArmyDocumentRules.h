@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/services/ArmyFieldTable.h"
 #include "platform/services/DocumentStore.h"
 #include "platform/services/ServiceError.h"
 
@@ -15,17 +16,6 @@ namespace platform {
 
 /// The one collection the online mode uses.
 inline constexpr const char* kArmyCollection = "armys";
-/// Longest string value, in characters: room for the longest army name the game generates (81)
-/// and for an account id in "uid".
-inline constexpr size_t kMaxFieldString = 128;
-/// Longest display name, in characters: it is published as the army's "ArmyName".
-inline constexpr size_t kMaxDisplayName = kMaxFieldString;
-/// Most entries of an int array value.
-inline constexpr size_t kMaxFieldArray = 144;
-
-/// Type of a known field.
-enum class ArmyFieldType { Int, String, IntArray };
-
 /// The type of a known field; none for an unknown name.
 std::optional<ArmyFieldType> armyFieldType(const std::string& name);
 
