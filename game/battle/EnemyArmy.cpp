@@ -48,14 +48,18 @@ platform::Sequence EnemyArmy::spawnEnemies(int levelIndex) {
   }
 }
 
-void EnemyArmy::spawnNew(const Vec3& position, const GameObject& unit) {
+GameObject* EnemyArmy::spawnOnGround(const Vec3& position, const GameObject& unit) {
   const auto hit = platform::Physics::raycast(scene(), position, {0.0f, -1.0f, 0.0f},
                                               platform::Physics::kInfinity);
-  if (!hit) return;
-  GameObject& made =
-      scene().instantiate(unit, hit->point, platform::quatFromEuler({0.0f, 90.0f, 0.0f}));
-  spawnedEnemies.emplace_back(&made);
-  disable(made);
+  if (!hit) return nullptr;
+  return &scene().instantiate(unit, hit->point, platform::quatFromEuler({0.0f, 90.0f, 0.0f}));
+}
+
+void EnemyArmy::spawnNew(const Vec3& position, const GameObject& unit) {
+  GameObject* made = spawnOnGround(position, unit);
+  if (!made) return;
+  spawnedEnemies.emplace_back(made);
+  disable(*made);
 }
 
 void EnemyArmy::startEnemies() {

@@ -52,7 +52,10 @@ class EnemyArmy : public platform::Behaviour {
  protected:
   void start() override;
 
- private:
+  /// A copy of `unit` at the ground below `position`, facing +x (yaw 90°); nullptr when there is
+  /// no ground below. The spawners of every mode make their units through this.
+  platform::GameObject* spawnOnGround(const platform::Vec3& position,
+                                      const platform::GameObject& unit);
   void disable(platform::GameObject& unit);
   void enable(platform::GameObject& unit);
 };

@@ -8,6 +8,7 @@
 #include "game/data/StoreKeys.h"
 #include "game/data/StoredValues.h"
 #include "game/online/OnlineDocuments.h"
+#include "game/online/PendingWrites.h"
 #include "game/online/VerticalArmyCell.h"
 #include "game/rewards/AdFlow.h"
 #include "platform/core/Scene.h"
@@ -70,6 +71,8 @@ void copyDefenseRecord(const FieldMap& doc) {
 }  // namespace
 
 void GetArmysPublished::start() {
+  // Battle results that did not reach the store yet go out again.
+  PendingWrites::flush();
   platform::Time::targetFrameRate = 60;
   platform::Time::screenSleepAllowed = false;
   // SetDelegates: the interstitial shown before a collection only logs.

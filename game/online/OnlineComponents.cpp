@@ -1,7 +1,9 @@
 #include "game/online/OnlineComponents.h"
 
 #include "game/online/ArmyListPager.h"
+#include "game/online/CharacterPlacementOnline.h"
 #include "game/online/CreateArmyPlacer.h"
+#include "game/online/EnemyArmyOnline.h"
 #include "game/online/GetArmysPublished.h"
 #include "game/online/GetPlayerStats.h"
 #include "game/online/LoginOnline.h"
@@ -41,6 +43,20 @@ void registerOnlineComponents() {
       .operation("WritePlayerArmyLocal", &CreateArmyPlacer::WritePlayerArmyLocal)
       .operation("CreateArmyOnline", &CreateArmyPlacer::CreateArmyOnline)
       .operation("WriteCloudArmy", &CreateArmyPlacer::WriteCloudArmy);
+  using Online = CharacterPlacementOnline;
+  addCampaignOperations(registry.add<Online>("CharacterPlacementOnline"))
+      .operation("defeatGame", &Online::defeatGame)
+      .operation("CheckPotionsAvailables", &Online::CheckPotionsAvailables)
+      .operation("enablePotions", &Online::enablePotions)
+      .operation("atkPotionButtonClicked", &Online::atkPotionButtonClicked)
+      .operation("defPotionButtonClicked", &Online::defPotionButtonClicked)
+      .operation("atkPotion", &Online::atkPotion)
+      .operation("defPotion", &Online::defPotion)
+      .operation("cloudWriteWinDefense", &Online::cloudWriteWinDefense)
+      .operation("cloudWriteLostDefense", &Online::cloudWriteLostDefense)
+      .operation("writeCloudPotions", &Online::writeCloudPotions);
+  registry.add<EnemyArmyOnline>("EnemyArmyOnline")
+      .operation("startEnemies", &EnemyArmyOnline::startEnemies);
   MenuOnline::install();
 }
 

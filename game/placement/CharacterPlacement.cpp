@@ -77,7 +77,7 @@ void CharacterPlacement::awake() {
     if (platform::Animator* view = grid.get()) view->setBool(kShow, true);
     if (platform::ui::Image* erase = eraseButton.get()) erase->gameObject().setActive(false);
   }
-  gridSize = 2 * levelData->gridSize;
+  gridSize = mode_.gridSize > 0 ? mode_.gridSize : 2 * levelData->gridSize;
   if (const EnemyArmy* army = s.findObjectOfType<EnemyArmy>()) {
     const Vec3 p = army->transform().position();
     gridCenter = {-p.x, p.y, p.z};
@@ -86,6 +86,9 @@ void CharacterPlacement::awake() {
     prepareGround();
     createBorder();
     initializeGrid();
+    // Without a demo character the grid view is the way to place: it is open from the start.
+    if (platform::Animator* view = grid.get(); view && !mode_.demoCharacter)
+      view->setBool(kShow, true);
   } else if (GameObject* toggle = gridButton.get()) {
     toggle->setActive(false);
   }
@@ -117,7 +120,8 @@ void CharacterPlacement::start() {
   if (!levelValid()) return;
   startPlacement();
   if (const platform::ui::Image* erase = eraseButton.get()) eraseStartColor = erase->color;
-  coins = levelData->levels[static_cast<size_t>(budgetLevel())].playerCoins;
+  coins = mode_.coins >= 0 ? mode_.coins
+                           : levelData->levels[static_cast<size_t>(budgetLevel())].playerCoins;
   showCoins();
   platform::invokeRepeating(*this, 1.5f, 2.0f, [this] { checkRewardIsAvailable(); });
 }
@@ -216,12 +220,13 @@ void CharacterPlacement::eraseUnit(const Vec3& position, bool clearing, bool era
 void CharacterPlacement::erasingMode() {
   erasing = !erasing;
   if (!erasing) {
-    changeDemo();
+    if (mode_.demoCharacter) changeDemo();
     if (platform::ui::Image* erase = eraseButton.get()) erase->color = eraseStartColor;
     return;
   }
   destroyDemo();
-  if (indicator) currentDemoCharacter.reset(&newTile(levelData->removeColor));
+  if (indicator && mode_.demoCharacter)
+    currentDemoCharacter.reset(&newTile(levelData->removeColor));
   if (platform::ui::Image* erase = eraseButton.get()) erase->color = levelData->eraseButtonColor;
 }
 
@@ -286,16 +291,16 @@ bool CharacterPlacement::troopLocked(int index) const {
 }
 
 void CharacterPlacement::troopPanelReady() {
-  if (!mobile) changeDemo();
+  if (!mobile && mode_.demoCharacter) changeDemo();
 }
 
 void CharacterPlacement::troopChosen() {
-  if (!mobile) changeDemo();
+  if (!mobile && mode_.demoCharacter) changeDemo();
   if (platform::ui::Image* erase = eraseButton.get()) erase->color = kWhite;
 }
 
 void CharacterPlacement::troopPanelShown() {
-  changeDemo();
+  if (mode_.demoCharacter) changeDemo();
 }
 
 // --- battle -----------------------------------------------------------------------------------
@@ -309,6 +314,7 @@ void CharacterPlacement::startBattle() {
   if (EnemyArmy* army = scene().findObjectOfType<EnemyArmy>()) army->startEnemies();
   beginBattle();
   if (GameObject* outline = border.get()) scene().destroy(outline);
+  battleBegun();
 }
 
 void CharacterPlacement::winGame() {
@@ -330,7 +336,7 @@ platform::Sequence CharacterPlacement::openLevel() {
   if (platform::Animator* fade = transition.get()) fade->setTrigger("fade");
   co_await platform::wait(0.5f);
   if (!mode_.campaign) {
-    platform::SceneManager::instance().loadScene(kEndScreen);
+    platform::SceneManager::instance().loadScene(mode_.exitScene);
     co_return;
   }
   const int next = ++CrossSceneInformation::levelToLoad;

@@ -37,6 +37,15 @@ class CharacterPlacement : public PlacementCore {
     bool campaign = true;
     /// Level info of an event.
     const char* eventInfo = "";
+    /// Where the next-level button leads outside the campaign.
+    const char* exitScene = kEndScreen;
+    /// Cells per side of the player's grid; 0 takes twice the level asset's half side.
+    int gridSize = 0;
+    /// A fixed coin budget; below 0 the budget comes from the level entry played.
+    int coins = -1;
+    /// A demo character follows the pointer and places on click. Without one, units are placed
+    /// through the grid view, which then comes and goes with the troop panel on every device.
+    bool demoCharacter = true;
   };
 
   CharacterPlacement() = default;
@@ -123,8 +132,11 @@ class CharacterPlacement : public PlacementCore {
   void troopPanelReady() override;
   void troopChosen() override;
   void troopPanelShown() override;
+  bool gridFollowsPanel() const override { return mobile || !mode_.demoCharacter; }
   int victoryGems() const override { return gemsReward; }
   void setUpAds() override;
+  /// The battle has just started (both armies awake, the battle bar in).
+  virtual void battleBegun() {}
 
  private:
   void updatePlacement();

@@ -1,7 +1,8 @@
 #pragma once
-// Registration entry point of the placement module, and the sandbox's operations for the
-// controllers built on it.
+// Registration entry point of the placement module, and the campaign's and the sandbox's
+// operations for the controllers built on them.
 
+#include "game/placement/CharacterPlacement.h"
 #include "platform/core/ComponentRegistry.h"
 
 namespace game {
@@ -46,5 +47,38 @@ platform::ComponentTypeBuilder<T> addSandboxOperations(platform::ComponentTypeBu
 /// them.
 /// Safe to call more than once.
 void registerPlacementComponents();
+
+/// The campaign controller's operations (but its demo character's), for it and its variants.
+template <class T>
+platform::ComponentTypeBuilder<T> addCampaignOperations(platform::ComponentTypeBuilder<T> type) {
+  return type.operation("createBorder", &CharacterPlacement::createBorder)
+      .operation("initializeGrid", &CharacterPlacement::initializeGrid)
+      .operation("showGrid", &CharacterPlacement::showGrid)
+      .operation("erasingMode", &CharacterPlacement::erasingMode)
+      .operation("clear", &CharacterPlacement::clear)
+      .operation("selectTroop", &CharacterPlacement::selectTroop)
+      .operation("switchPanelContent", &CharacterPlacement::switchPanelContent)
+      .operation("setStats", &CharacterPlacement::setStats)
+      .operation("showHideLeftPanel", &CharacterPlacement::showHideLeftPanel)
+      .operation("GetTroopsLevels", &CharacterPlacement::GetTroopsLevels)
+      .operation("CountRemeningKnight", &CharacterPlacement::CountRemeningKnight)
+      .operation("CountRemeningEnemys", &CharacterPlacement::CountRemeningEnemys)
+      .operation("removedBugedTroop", &CharacterPlacement::removedBugedTroop)
+      .operation("startBattle", &CharacterPlacement::startBattle)
+      .operation("BattleStatus", &CharacterPlacement::BattleStatus)
+      .operation("winGame", &CharacterPlacement::winGame)
+      .operation("endGame", &CharacterPlacement::endGame)
+      .operation("setSpeed", &CharacterPlacement::setSpeed)
+      .operation("enableSpeedOptions", &CharacterPlacement::enableSpeedOptions)
+      .operation("disableSpeedOptions", &CharacterPlacement::disableSpeedOptions)
+      .operation("nextLevel", &CharacterPlacement::nextLevel)
+      .operation("reloadScene", &CharacterPlacement::reloadScene)
+      .operation("menu", &CharacterPlacement::menu)
+      .operation("SetDelegates", &CharacterPlacement::SetDelegates)
+      .operation("InitializeSdk", &CharacterPlacement::InitializeSdk)
+      .operation("checkRewardIsAvailable", &CharacterPlacement::checkRewardIsAvailable)
+      .operation("whatchRewarded", &CharacterPlacement::whatchRewarded)
+      .operation("addGems", &CharacterPlacement::addGems);
+}
 
 }  // namespace game

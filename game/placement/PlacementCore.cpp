@@ -217,7 +217,7 @@ void PlacementCore::showHideLeftPanel() {
   if (!panel) return;
   const bool hidden = !panel->getBool(kHidePanel);
   panel->setBool(kHidePanel, hidden);
-  if (mobile) {
+  if (gridFollowsPanel()) {
     // On touch devices the grid view comes and goes with the panel.
     if (platform::Animator* view = grid.get()) view->setBool(kShow, !hidden);
     return;
@@ -264,7 +264,7 @@ void PlacementCore::updateBattle() {
   if (battleStarted) {
     // A side wiped out together with the other is a defeat.
     if (countKnight == 0) {
-      if (platform::Animator* panel = endPanel.get()) panel->setTrigger("defeat");
+      loseGame();
       endGame();
       BattleOutcome::record(false, 0);
     } else if (countEnemys == 0) {
@@ -278,6 +278,10 @@ void PlacementCore::updateBattle() {
   } else if (bar) {
     bar->setFillAmount(BattleWatch::stepIdleBar(bar->fillAmount(), countKnight, countEnemys, dt));
   }
+}
+
+void PlacementCore::loseGame() {
+  if (platform::Animator* panel = endPanel.get()) panel->setTrigger("defeat");
 }
 
 float PlacementCore::BattleStatus() {

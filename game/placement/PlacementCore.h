@@ -182,6 +182,10 @@ class PlacementCore : public PlacementController {
   virtual void troopChosen() {}
   /// The troop panel came back outside mobile mode.
   virtual void troopPanelShown() {}
+  /// The grid view's "show" flag follows the troop panel (touch devices).
+  virtual bool gridFollowsPanel() const { return mobile; }
+  /// The player's side was wiped out: the end panel shows the defeat.
+  virtual void loseGame();
   /// Registers the ad handlers and initialises the ad service (after the privacy flags).
   virtual void setUpAds() = 0;
 

@@ -426,6 +426,8 @@ SceneRenderer::Part SceneRenderer::partOf(const Component& component) {
     part = Part::Bar;
   } else if (dynamic_cast<const ContactShadow*>(&component) != nullptr) {
     part = Part::GroundShadow;
+  } else if (dynamic_cast<const ui::Text*>(&component) != nullptr) {
+    part = Part::Label;
   }
   parts_.emplace(type, part);
   return part;
@@ -466,6 +468,7 @@ void SceneRenderer::walk(const GameObject& object, const glm::mat4& world,
       case Part::Particles:
       case Part::Bar:
       case Part::GroundShadow:
+      case Part::Label:
         if (shown) drawnParts_.emplace_back(part, c.get());
         break;
     }
@@ -493,6 +496,11 @@ void SceneRenderer::walk(const GameObject& object, const glm::mat4& world,
         w.particles->push_back({p.position, p.size, p.color});
       }
       stats_.particles += static_cast<int>(drawn);
+    } else if (part == Part::Label) {
+      // A text outside every canvas is a label in the world (a unit's level).
+      const auto* text = static_cast<const ui::Text*>(c);
+      if (w.bars == nullptr || underCanvas || !text->enabled() || text->text.empty()) continue;
+      worldLabels_.emplace_back(glm::vec3(world[3]), text);
     } else {
       // A slider outside every canvas is a bar in the world, facing the camera.
       const auto* slider = static_cast<const ui::Slider*>(c);
@@ -633,6 +641,36 @@ void SceneRenderer::buildUi(const Scene& scene, glm::ivec2 size) {
   }
 }
 
+void SceneRenderer::buildWorldLabels(glm::ivec2 size) {
+  Vec2 screen = Input::instance().screenSize();
+  if (screen.x <= 0.0f || screen.y <= 0.0f) screen = Vec2(size);
+  const float k = static_cast<float>(size.y) / screen.y;  // pixels per input pixel
+  for (const auto& [position, text] : worldLabels_) {
+    const std::optional<glm::vec3> at = worldToScreen(frame_.camera, size, position);
+    if (!at || at->z < 0.0f || at->z > 1.0f) continue;
+    glm::vec2 box(120.0f, 24.0f);
+    if (const auto* rect = text->gameObject().getComponent<ui::RectTransform>())
+      box = rect->sizeDelta;
+    box *= k;
+    UiElement element;
+    element.rect = {glm::vec2(at->x, at->y) - box * 0.5f, box};
+    UiText label;
+    label.text = text->text;
+    label.pixelSize = static_cast<float>(text->fontSize) * k;
+    label.color = text->color;
+    label.alignX = TextAlignX::Center;
+    label.alignY = TextAlignY::Middle;
+    label.bold =
+        text->fontStyle == ui::FontStyle::Bold || text->fontStyle == ui::FontStyle::BoldAndItalic;
+    label.wrap = false;
+    // Readable over any ground: a dark outline.
+    label.outline = TextEffect{{0.0f, 0.0f, 0.0f, 0.85f}, glm::vec2(1.5f * k)};
+    element.text = std::move(label);
+    frame_.ui.push_back(std::move(element));
+    ++stats_.ui;
+  }
+}
+
 // Frames ------------------------------------------------------------------------------------------
 
 const RenderFrame& SceneRenderer::build(const Scene& scene, glm::ivec2 size) {
@@ -645,6 +683,7 @@ const RenderFrame& SceneRenderer::build(const Scene& scene, glm::ivec2 size) {
   frame_.bars.clear();
   frame_.groundShadows.clear();
   frame_.ui.clear();
+  worldLabels_.clear();
   stats_ = {};
 
   const Camera* camera = Camera::main(scene);
@@ -702,6 +741,7 @@ const RenderFrame& SceneRenderer::build(const Scene& scene, glm::ivec2 size) {
   frame_.shadows.mapResolution = quality.shadowResolution;
   frame_.shadows.projection = projectionOf(quality.shadowProjection);
 
+  buildWorldLabels(size);
   buildUi(scene, size);
   appendOverlay(size);
   return frame_;

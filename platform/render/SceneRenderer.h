@@ -32,6 +32,7 @@ class Terrain;
 namespace ui {
 struct Sprite;
 struct SpritePixels;
+class Text;
 }  // namespace ui
 
 /// An axis-aligned box in world space; empty until something is added.
@@ -128,7 +129,8 @@ class SceneRenderer {
     Settings,
     Particles,
     Bar,
-    GroundShadow
+    GroundShadow,
+    Label
   };
 
   Part partOf(const Component& component);
@@ -146,6 +148,8 @@ class SceneRenderer {
   TextureHandle materialTexture(const std::string& name);
   TextureHandle uploadSprite(const std::shared_ptr<const ui::SpritePixels>& pixels, bool material);
   void buildUi(const Scene& scene, glm::ivec2 size);
+  // Texts outside every canvas, centred on their point in the world, under the UI.
+  void buildWorldLabels(glm::ivec2 size);
   void appendOverlay(glm::ivec2 size);
   void applyQuality();
   void sweepCaches();
@@ -156,7 +160,8 @@ class SceneRenderer {
   SceneFrameStats stats_;
   std::array<MeshEntry, std::size(kAllPrimitives)> primitives_{};
   std::unordered_map<const std::type_info*, Part> parts_;
-  std::vector<std::pair<Part, const Component*>> drawnParts_;  // the walk's scratch list
+  std::vector<std::pair<Part, const Component*>> drawnParts_;       // the walk's scratch list
+  std::vector<std::pair<glm::vec3, const ui::Text*>> worldLabels_;  // this frame's, by position
   std::unordered_map<const Terrain*, TerrainMesh> terrains_;
   std::unordered_map<const ui::SpritePixels*, SpriteTexture> sprites_;
   std::unordered_map<std::string, std::shared_ptr<ui::Sprite>> materialSprites_;

@@ -42,8 +42,9 @@ FieldValue intArrayField(const std::vector<int>& values) {
   return FieldValue(std::vector<std::int64_t>(values.begin(), values.end()));
 }
 
-void DocumentReference::setMerge(const FieldMap& fields) const {
-  if (store_) store_->mergeWrite(*this, fields);
+Task<NoResult> DocumentReference::setMerge(const FieldMap& fields) const {
+  if (!store_) return Task<NoResult>::failedWith("no document store");
+  return store_->mergeWrite(*this, fields);
 }
 
 Task<DocumentSnapshot> DocumentReference::getSnapshot() const {

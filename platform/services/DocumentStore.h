@@ -67,8 +67,9 @@ class DocumentReference {
   bool fresh() const { return fresh_; }
 
   /// Merge write: sets the given fields, keeps the others, creates the document when absent.
-  /// Fire-and-forget: a refused or failed write is logged, never reported.
-  void setMerge(const FieldMap& fields) const;
+  /// Callers may leave the outcome alone (a refused or failed write is logged either way) or
+  /// follow the task to keep a write that did not reach the store.
+  Task<NoResult> setMerge(const FieldMap& fields) const;
   /// Reads the document.
   Task<DocumentSnapshot> getSnapshot() const;
 
@@ -114,7 +115,9 @@ class DocumentStore {
 
   /// A new unique document id (20 characters of A-Z, a-z, 0-9).
   virtual std::string newDocumentId() = 0;
-  virtual void mergeWrite(const DocumentReference& doc, const FieldMap& fields) = 0;
+  /// Succeeds once the store holds the write; fails with the store's text when it was refused
+  /// or did not arrive.
+  virtual Task<NoResult> mergeWrite(const DocumentReference& doc, const FieldMap& fields) = 0;
   virtual Task<DocumentSnapshot> read(const DocumentReference& doc) = 0;
   virtual Task<QuerySnapshot> queryAtLeast(const std::string& collection, const std::string& field,
                                            std::int64_t bound, int limit) = 0;

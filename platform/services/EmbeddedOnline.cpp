@@ -417,7 +417,8 @@ std::string EmbeddedDocumentStore::newDocumentId() {
   return randomId();
 }
 
-void EmbeddedDocumentStore::mergeWrite(const DocumentReference& doc, const FieldMap& fields) {
+Task<NoResult> EmbeddedDocumentStore::mergeWrite(const DocumentReference& doc,
+                                                 const FieldMap& fields) {
   const std::string caller = callerId();
   std::optional<ServiceError> refusal;
   if (!database_->usable()) {
@@ -438,9 +439,10 @@ void EmbeddedDocumentStore::mergeWrite(const DocumentReference& doc, const Field
         refusal = unavailable();
     }
   }
-  if (refusal)
-    spdlog::warn("Write to {}/{} refused: {} ({})", doc.collection(), doc.id(), refusal->message,
-                 refusal->code);
+  if (!refusal) return Task<NoResult>::succeeded({});
+  spdlog::warn("Write to {}/{} refused: {} ({})", doc.collection(), doc.id(), refusal->message,
+               refusal->code);
+  return Task<NoResult>::failedWith(refusal->message);
 }
 
 Task<DocumentSnapshot> EmbeddedDocumentStore::read(const DocumentReference& doc) {

@@ -49,7 +49,7 @@ class EmbeddedDocumentStore : public DocumentStore {
   EmbeddedDocumentStore(std::shared_ptr<EmbeddedDatabase> database, const AuthService& auth);
 
   std::string newDocumentId() override;
-  void mergeWrite(const DocumentReference& doc, const FieldMap& fields) override;
+  Task<NoResult> mergeWrite(const DocumentReference& doc, const FieldMap& fields) override;
   Task<DocumentSnapshot> read(const DocumentReference& doc) override;
   Task<QuerySnapshot> queryAtLeast(const std::string& collection, const std::string& field,
                                    std::int64_t bound, int limit) override;

@@ -404,22 +404,29 @@ class RemoteDocumentStore : public DocumentStore {
 
   std::string newDocumentId() override { return randomId(); }
 
-  void mergeWrite(const DocumentReference& doc, const FieldMap& fields) override {
+  Task<NoResult> mergeWrite(const DocumentReference& doc, const FieldMap& fields) override {
     if (doc.collection() != kArmyCollection || !safeId(doc.id())) {
       spdlog::warn("Write to {}/{} refused: not an army document id", doc.collection(), doc.id());
-      return;
+      return Task<NoResult>::failedWith("There is no army document \"" + doc.id() + "\".");
     }
     // A fresh document is created under an id of the server's choosing.
     const bool create = doc.fresh();
     const std::string path = create ? "/v1/armys" : "/v1/armys/" + doc.id();
+    Task<NoResult> task;
     auto auth = auth_;
-    connection_->send(create ? "POST" : "PATCH", path, fieldsToJson(fields),
-                      [auth, where = doc.collection() + "/" + doc.id()](Answer answer) {
-                        if (answer.ok()) return;
-                        spdlog::warn("Write to {} failed: {} ({})", where, answer.error->message,
-                                     answer.error->code);
-                        refused(auth, answer);
-                      });
+    connection_->send(
+        create ? "POST" : "PATCH", path, fieldsToJson(fields),
+        [auth, task, where = doc.collection() + "/" + doc.id()](Answer answer) mutable {
+          if (answer.ok()) {
+            task.succeed({});
+            return;
+          }
+          spdlog::warn("Write to {} failed: {} ({})", where, answer.error->message,
+                       answer.error->code);
+          refused(auth, answer);
+          task.fail(answer.error->message);
+        });
+    return task;
   }
 
   Task<DocumentSnapshot> read(const DocumentReference& doc) override {
