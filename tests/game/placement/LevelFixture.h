@@ -69,8 +69,8 @@ class LevelFixture : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
   /// Scenes the fixture builds as a level; any other name is an empty scene.
-  static inline const std::vector<std::string> kLevelScenes = {"Desert", "Forest", "CastleHallowen",
-                                                               "Sandbox", "CreateArmy"};
+  static inline const std::vector<std::string> kLevelScenes = {
+      "Desert", "Forest", "CastleHallowen", "Sandbox", "CreateArmy", "OnlineBattle"};
 
   void SetUp() override {
     app::setUpHeadlessEngine("assets");
@@ -87,7 +87,8 @@ class LevelFixture : public ::testing::Test {
           loadedScenes.push_back(name);
           return buildScene(name);
         },
-        {"Menu", "Desert", "Forest", "End screen", "CastleHallowen", "Sandbox", "CreateArmy"});
+        {"Menu", "Desert", "Forest", "End screen", "CastleHallowen", "Sandbox", "CreateArmy",
+         "OnlineMenu", "OnlineBattle"});
   }
 
   void TearDown() override {
@@ -150,7 +151,8 @@ class LevelFixture : public ::testing::Test {
     objects.push_back(ground);
     objects.push_back(Json::parse(R"({"name": "Walk Area", "components": [
         {"type": "WalkArea", "center": [0, 0, -2], "area": [80, 40, 60]}]})"));
-    if (name == "CastleHallowen" || name == "Sandbox" || name == "CreateArmy") {
+    if (name == "CastleHallowen" || name == "Sandbox" || name == "CreateArmy" ||
+        name == "OnlineBattle") {
       for (const Json& o : generatedInterface(name))
         objects.push_back(o);
     } else {
