@@ -87,8 +87,10 @@ void CharacterPlacement::awake() {
     createBorder();
     initializeGrid();
     // Without a demo character the grid view is the way to place: it is open from the start.
-    if (platform::Animator* view = grid.get(); view && !mode_.demoCharacter)
+    if (platform::Animator* view = grid.get(); view && !mode_.demoCharacter) {
       view->setBool(kShow, true);
+      if (platform::ui::Text* label = gridButtonText.get()) label->text = "Default 3D Layout";
+    }
   } else if (GameObject* toggle = gridButton.get()) {
     toggle->setActive(false);
   }

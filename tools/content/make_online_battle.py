@@ -40,7 +40,7 @@ def label(text, size=18):
 def potion_button(name, text, call, x, color):
     """A potion button at the right end of the battle panel; usable only once enabled."""
     return {"name": name, "components": [
-        rect([1, 0], [1, 0], [x, 0], [150, 40]),
+        rect([1, 0], [1, 0], [x, 0], [140, 40]),
         {"type": "Image", "color": color},
         {"type": "Button", "interactable": False,
          "onClick": [{"target": "Placement", "call": f"{CONTROLLER}.{call}"}]}],
@@ -74,7 +74,7 @@ def online_interface(objects):
     game_panel = canvas["Game Panel"]
     game_panel["children"] += [
         potion_button("Health Potion", "Health potion", "defPotionButtonClicked", 0, BLUE),
-        potion_button("Attack Potion", "Attack potion", "atkPotionButtonClicked", -160, RED)]
+        potion_button("Attack Potion", "Attack potion", "atkPotionButtonClicked", -150, RED)]
     end_panel = canvas["End Panel"]
     for child in end_panel["children"]:
         if child["name"] == "Next Level":
