@@ -86,7 +86,7 @@ def online_interface(objects):
     return objects + [copy.deepcopy(LEVEL_LABEL)]
 
 
-ONLINE_WORLD = world([0.42, 0.5, 0.3, 1], 0.4, 61, [48, -35, 0], [1.0, 0.95, 0.86, 1],
+ONLINE_WORLD = world([0.42, 0.5, 0.3, 1], 0.4, 61, "grass", [48, -35, 0], [1.0, 0.95, 0.86, 1],
                      look([0.5, 0.48, 0.46, 1], [0.36, 0.5, 0.8, 1], [0.86, 0.82, 0.74, 1]),
                      trees(16, 63, [0.26, 0.42, 0.18, 1]) + rocks(12, 67, [0.55, 0.52, 0.47, 1]))
 
