@@ -268,6 +268,9 @@ TEST_F(OnlineBattleTest, PotionButtonsHiddenAtZeroLockedUntilSixAndAHalfSecondsU
     run(0.6f);
     ASSERT_TRUE(attack().battleStarted);
     EXPECT_TRUE(button(potion).interactable);
+    // A kind the player holds none of stays hidden.
+    EXPECT_EQ(shown(std::string(kGamePanel) + "Attack Potion"), c.atk > 0);
+    EXPECT_EQ(shown(std::string(kGamePanel) + "Health Potion"), c.def > 0);
 
     // Used once: the count drops, the effect doubles, the tint shows; a second click does nothing.
     const auto* body = unit->getComponentInChildren<MeshRenderer>(true);
