@@ -68,6 +68,7 @@ const std::vector<ScreenState>& states() {
       {"Online menu: sign in", "OnlineMenu", {}, 40},
       {"Online menu: new account", "OnlineMenu", {"Canvas/Login screen/Register"}, 60},
       {"Online menu: potion shop", "OnlineMenu", {"Canvas/Potions"}, 90},
+      {"Online attack: placement", "OnlineBattle", {}, 90},
   };
   return all;
 }

@@ -14,10 +14,12 @@ its own. Edit this file or level_interface.json, then run it; never edit the sce
 import copy
 import json
 
-from make_levels import HERE, SCENES, framed_rig, look, rocks, trees, with_click_sound, world
+from make_levels import look, rocks, trees, world
+from make_sandbox import ENEMY_GRID, write_two_grid_scene
 
-# The opponent's army centre; the player's grid is its mirror through x = 0 (12 x 12 cells each).
-ENEMY_ARMY = [-16, 0, -2]
+# The opponent's army centre; the player's grid is its mirror through x = 0 (12 x 12 cells each,
+# as the sandbox's two grids).
+ENEMY_ARMY = ENEMY_GRID
 CONTROLLER = "CharacterPlacementOnline"
 
 RED = [0.78, 0.2, 0.16, 1]
@@ -92,12 +94,8 @@ ONLINE_WORLD = world([0.42, 0.5, 0.3, 1], 0.4, 61, "grass", [48, -35, 0], [1.0, 
 
 
 def main():
-    interface = json.loads((HERE / "level_interface.json").read_text())["objects"]
-    camera = json.loads((HERE / "level_camera.json").read_text())["objects"]
-    # Both armies are 12 x 12 cells: frame the start view on the two of them.
-    rig = framed_rig(camera, ENEMY_ARMY, 12, 6)
-    objects = ONLINE_WORLD + rig + with_click_sound(online_interface(interface))
-    (SCENES / "OnlineBattle.scene.json").write_text(json.dumps({"objects": objects}, indent=1) + "\n")
+    # Both armies are 12 x 12 cells, framed as the sandbox frames its two grids.
+    write_two_grid_scene("OnlineBattle", ONLINE_WORLD, online_interface)
     print("wrote OnlineBattle.scene.json")
 
 
