@@ -46,6 +46,12 @@ inline constexpr std::string_view kUserName = "userName";
 inline constexpr std::string_view kAtkPotions = "atkPotions";
 /// Health potions held.
 inline constexpr std::string_view kDefPotions = "defPotions";
+/// String: transaction ids of the latest purchases granted, separated by spaces, newest last
+/// (kGrantedPurchasesKept at most). Written in the same transaction as the potions a purchase
+/// grants, so a purchase the store hands over again is recognised and not granted twice.
+inline constexpr std::string_view kGrantedPurchases = "grantedPurchases";
+/// How many granted transaction ids kGrantedPurchases keeps.
+inline constexpr int kGrantedPurchasesKept = 32;
 /// Defense wins not yet collected.
 inline constexpr std::string_view kDefenses = "Defenses";
 /// Defenses lost.

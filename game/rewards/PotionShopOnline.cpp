@@ -1,5 +1,12 @@
 #include "game/rewards/PotionShopOnline.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <spdlog/spdlog.h>
 
 #include "game/data/StoreKeys.h"
@@ -17,7 +24,27 @@ namespace {
 
 void addToStore(std::string_view key, int amount) {
   PrefsStore& store = PrefsStore::instance();
-  store.setInt(key, store.getInt(key) + amount);
+  const int held = std::max(0, store.getInt(key));
+  store.setInt(key, held > std::numeric_limits<int>::max() - amount
+                        ? std::numeric_limits<int>::max()
+                        : held + amount);
+}
+
+std::vector<std::string> splitTransactions(const std::string& text) {
+  std::vector<std::string> ids;
+  std::istringstream words(text);
+  for (std::string id; words >> id;)
+    ids.push_back(id);
+  return ids;
+}
+
+std::string joinTransactions(const std::vector<std::string>& ids) {
+  std::string text;
+  for (const std::string& id : ids) {
+    if (!text.empty()) text += ' ';
+    text += id;
+  }
+  return text;
 }
 
 }  // namespace
@@ -104,13 +131,38 @@ PurchaseProcessingResult PotionShopOnline::deliver(const PurchaseEventArgs& args
                           {def10, StoreKeys::kDefPotions, 10},
                           {def100, StoreKeys::kDefPotions, 100}};
   const std::string& id = args.purchasedProduct.definition.id;
-  for (const Grant& grant : grants) {
-    if (id == grant.id) {
-      addToStore(grant.key, grant.amount);
-      return PurchaseProcessingResult::Complete;
-    }
+  const Grant* grant = nullptr;
+  for (const Grant& candidate : grants)
+    if (id == candidate.id) grant = &candidate;
+  if (!grant) {
+    spdlog::info("ProcessPurchase: FAIL. Unrecognized product: '{}'", id);
+    return PurchaseProcessingResult::Complete;
   }
-  spdlog::info("ProcessPurchase: FAIL. Unrecognized product: '{}'", id);
+  const std::string& transaction = args.purchasedProduct.transactionID;
+  PrefsStore& store = PrefsStore::instance();
+  std::vector<std::string> granted =
+      splitTransactions(store.getString(StoreKeys::kGrantedPurchases));
+  if (!transaction.empty() &&
+      std::find(granted.begin(), granted.end(), transaction) != granted.end()) {
+    // Granted before the store heard the answer (the game stopped in between): only finish it.
+    return PurchaseProcessingResult::Complete;
+  }
+  // The potions and the purchase's id reach storage together or not at all.
+  PrefsStore::Batch batch(store);
+  addToStore(grant->key, grant->amount);
+  if (!transaction.empty()) {
+    granted.push_back(transaction);
+    const auto excess =
+        static_cast<std::ptrdiff_t>(granted.size()) - StoreKeys::kGrantedPurchasesKept;
+    if (excess > 0) granted.erase(granted.begin(), granted.begin() + excess);
+    store.setString(StoreKeys::kGrantedPurchases, joinTransactions(granted));
+  }
+  if (!batch.commit() || store.pendingChanges() > 0) {
+    // Not on storage yet (the file is locked or failing): the store keeps the purchase and hands
+    // it over again at the next start, where the recorded id tells whether this grant was kept.
+    spdlog::warn("ProcessPurchase: '{}' granted but not yet saved; it stays pending", id);
+    return PurchaseProcessingResult::Pending;
+  }
   return PurchaseProcessingResult::Complete;
 }
 

@@ -134,7 +134,11 @@ LocalStoreConfig LocalStoreConfig::fromEnvironment() {
         } else if (key == "decline") {
           config.paymentDeclined = true;
         } else if (key == "kill-after-record") {
-          config.killAfterRecord = true;
+          config.killAt = LocalStoreConfig::KillPoint::AfterRecord;
+        } else if (key == "kill-after-process") {
+          config.killAt = LocalStoreConfig::KillPoint::AfterProcess;
+        } else if (key == "kill-after-finish") {
+          config.killAt = LocalStoreConfig::KillPoint::AfterFinish;
         } else if (key == "delay") {
           config.initializationDelay = std::strtof(value.c_str(), nullptr);
         }
@@ -266,7 +270,7 @@ void LocalPurchaseService::confirmed(const Product& product, int answer) {
     fail(product, PurchaseFailureReason::Unknown);
     return;
   }
-  if (config_.killAfterRecord) std::raise(SIGKILL);
+  killIfAt(LocalStoreConfig::KillPoint::AfterRecord);
   Product bought = product;
   bought.transactionID = transaction;
   MainThreadQueue::instance().post([this, bought] { deliver(bought); });
@@ -276,10 +280,16 @@ void LocalPurchaseService::deliver(Product product) {
   if (!listener_) return;
   const PurchaseProcessingResult result = listener_->ProcessPurchase({product});
   if (result == PurchaseProcessingResult::Complete) {
+    killIfAt(LocalStoreConfig::KillPoint::AfterProcess);
     ledger_.finish(product.transactionID);
+    killIfAt(LocalStoreConfig::KillPoint::AfterFinish);
   } else {
     awaitingConfirmation_[product.transactionID] = product.definition.id;
   }
+}
+
+void LocalPurchaseService::killIfAt(LocalStoreConfig::KillPoint point) const {
+  if (config_.killAt == point) std::raise(SIGKILL);
 }
 
 void LocalPurchaseService::ConfirmPendingPurchase(const Product& product) {

@@ -50,11 +50,15 @@ struct LocalStoreConfig {
   int failingInitializations = 0;    ///< how many initialisations fail before one succeeds
   InitializationFailureReason failureReason = InitializationFailureReason::PurchasingUnavailable;
   bool paymentDeclined = false;  ///< a confirmed purchase fails with PaymentDeclined
-  bool killAfterRecord = false;  ///< the process dies once a purchase is recorded (crash tests)
+  /// Where a purchase kills the process (crash tests): once it is recorded, once the game has
+  /// answered it complete (before the ledger marks it finished), or once it is marked finished.
+  enum class KillPoint { None, AfterRecord, AfterProcess, AfterFinish };
+  KillPoint killAt = KillPoint::None;
 
   /// Files beside the assets and the prefs store, locale from the environment, overrides from
   /// IRONFIELD_STORE (e.g. "init-fail=NoProductsAvailable,decline,kill-after-record,delay=2";
-  /// "init-fail" fails every initialisation, "init-fail-once" the first).
+  /// "init-fail" fails every initialisation, "init-fail-once" the first; "kill-after-process" and
+  /// "kill-after-finish" are the later kill points).
   static LocalStoreConfig fromEnvironment();
 };
 
@@ -90,6 +94,7 @@ class LocalPurchaseService : public PurchaseService, private StoreController, St
   void confirmed(const Product& product, int answer);
   void deliver(Product product);
   void fail(const Product& product, PurchaseFailureReason reason);
+  void killIfAt(LocalStoreConfig::KillPoint point) const;
 
   LocalStoreConfig config_;
   PurchaseLedger ledger_;

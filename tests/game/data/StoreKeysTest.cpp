@@ -23,6 +23,7 @@ TEST(StoreKeys, NoGameKeyTakesTheNameOfAServiceKeyOrAnother) {
       K::kPlayerRewardReview, K::kMyRewardKey, K::kUserId,        K::kUserName,
       K::kAtkPotions,         K::kDefPotions,  K::kDefenses,      K::kAttacks,
       K::kArmyLevel,          K::kArmyAttack,  K::kArmyHealth,    K::kPlayerArmy,
+      K::kGrantedPurchases,
   };
   gameKeys.insert(gameKeys.end(), K::kSettingsIntKeys.begin(), K::kSettingsIntKeys.end());
   gameKeys.insert(gameKeys.end(), K::kSettingsFloatKeys.begin(), K::kSettingsFloatKeys.end());

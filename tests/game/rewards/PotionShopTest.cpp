@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+
+#include <sqlite3.h>
 
 #include "tests/game/rewards/RewardsFixture.h"
 
@@ -160,6 +163,31 @@ TEST_F(PotionShopTest, ProductIdsAreMatchedExactlyAndEveryPurchaseIsAnsweredComp
   }
 }
 
+TEST_F(PotionShopTest, AHandedOverPurchaseIsGrantedOncePerTransactionWithinTheKeptIds) {
+  openWithPrices();
+  auto deliver = [this](const std::string& transaction) {
+    Product product;
+    product.definition.id = "atk10";
+    product.transactionID = transaction;
+    return shop().ProcessPurchase({product});
+  };
+  const int kept = keys::kGrantedPurchasesKept;
+  for (int n = 0; n < kept + 8; ++n)
+    ASSERT_EQ(deliver("t" + std::to_string(n)), PurchaseProcessingResult::Complete);
+  ASSERT_EQ(atk(), 10 * (kept + 8));
+  // The newest ids are kept, each answered complete without a second grant; the list stays short.
+  for (const int n : {8, kept + 7})
+    EXPECT_EQ(deliver("t" + std::to_string(n)), PurchaseProcessingResult::Complete) << n;
+  EXPECT_EQ(atk(), 10 * (kept + 8));
+  const std::string ids = prefs().getString(keys::kGrantedPurchases);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), ' '), kept - 1) << ids;
+  EXPECT_EQ(ids.rfind("t8 ", 0), 0u) << ids;
+  // A purchase without a transaction id cannot be recognised again and is granted each time.
+  deliver("");
+  deliver("");
+  EXPECT_EQ(atk(), 10 * (kept + 10));
+}
+
 TEST_F(PotionShopTest, AfterAFailedInitialisationTheNextShopStartInitialisesAnew) {
   store.failingInitializations = 1;
   LogCapture log;
@@ -199,12 +227,23 @@ TEST_F(PotionShopTest, APurchaseConfirmedAfterTheShopsSceneClosedIsStillDelivere
   EXPECT_EQ(atk(), 10);
 }
 
-TEST_F(PotionShopTest, APurchaseCutOffByAKillIsDeliveredOnceAtTheNextStart) {
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / ("ironfield-kill-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  // One run of the game on the data folder: progress and purchase ledger on disk.
-  auto startRun = [&](bool killAfterRecord) {
+// One data folder that outlives the runs of the game started on it.
+class PotionShopRunsTest : public PotionShopTest {
+ protected:
+  void SetUp() override {
+    PotionShopTest::SetUp();
+    dir = std::filesystem::path(::testing::TempDir()) /
+          ("ironfield-kill-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+  }
+  void TearDown() override {
+    SceneManager::instance().reset();
+    PrefsStore::resetInstance();
+    std::filesystem::remove_all(dir);
+    PotionShopTest::TearDown();
+  }
+  /// A fresh start of the game on the folder: progress and purchase ledger on disk.
+  void startRun(LocalStoreConfig::KillPoint killAt = LocalStoreConfig::KillPoint::None) {
     SceneManager::instance().reset();
     game::PotionShopOnline::resetStore();
     PurchaseService::install(nullptr);
@@ -212,36 +251,79 @@ TEST_F(PotionShopTest, APurchaseCutOffByAKillIsDeliveredOnceAtTheNextStart) {
     PrefsStore::resetInstance();
     PrefsStore::setInstancePath(dir / "prefs.sqlite");
     store.ledger = dir / "purchases.sqlite";
-    store.killAfterRecord = killAfterRecord;
+    store.killAt = killAt;
     openWithPrices();
-  };
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The game that dies: confirmed, recorded, killed before the shop hears of it.
-    startRun(true);
+  }
+  void buyAtk100() {
     click(kWindow + "/Atk100/Buy");
     frame();
     clickDialogButton("Buy");
-    std::_Exit(3);  // not reached: the store kills the process first
+    frames(2);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-  {
-    PrefsStore dead(dir / "prefs.sqlite");
-    EXPECT_EQ(dead.getInt(keys::kAtkPotions), 0) << "the dead run granted nothing";
+  std::filesystem::path dir;
+};
+
+TEST_F(PotionShopRunsTest, APurchaseCutOffByAKillAnywhereIsGrantedExactlyOnce) {
+  using Kill = LocalStoreConfig::KillPoint;
+  const struct {
+    const char* name;
+    Kill killAt;
+    int potionsOnDiskAfterKill;
+    std::size_t unfinishedAfterKill;
+  } cases[] = {
+      {"recorded, not yet handed to the shop", Kill::AfterRecord, 0, 1},
+      {"granted, not yet marked finished", Kill::AfterProcess, 100, 1},
+      {"marked finished", Kill::AfterFinish, 100, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      startRun(c.killAt);
+      buyAtk100();
+      std::_Exit(3);  // not reached: the store kills the process first
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    {
+      PrefsStore dead(dir / "prefs.sqlite");
+      EXPECT_EQ(dead.getInt(keys::kAtkPotions), c.potionsOnDiskAfterKill);
+      PurchaseLedger ledger(dir / "purchases.sqlite");
+      EXPECT_EQ(ledger.unfinished().size(), c.unfinishedAfterKill);
+    }
+    // The next start finishes what the dead run left; the one after it has nothing left to do.
+    for (int run = 0; run < 2; ++run) {
+      startRun();
+      EXPECT_EQ(atk(), 100) << "run " << run;
+      EXPECT_EQ(def(), 0);
+      EXPECT_TRUE(purchases->unfinished().empty());
+    }
+    // A later purchase is granted as usual.
+    buyAtk100();
+    EXPECT_EQ(atk(), 200);
+    SceneManager::instance().reset();
+    PrefsStore::resetInstance();
   }
-  // The next start hands the purchase over: granted once, and not again after that.
-  startRun(false);
+}
+
+TEST_F(PotionShopRunsTest, AGrantTheStoreFileCannotTakeYetStaysPendingAndIsNotRepeated) {
+  startRun();
+  // Another program holds the prefs file's write lock while the purchase comes in.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  buyAtk100();
+  EXPECT_EQ(atk(), 100) << "the player sees the potions at once";
+  EXPECT_EQ(purchases->unfinished().size(), 1u) << "not finished while the grant is not stored";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  // The store closes with the game and saves the grant; the next start only finishes it.
+  startRun();
   EXPECT_EQ(atk(), 100);
   EXPECT_TRUE(purchases->unfinished().empty());
-  startRun(false);
-  EXPECT_EQ(atk(), 100);
-  EXPECT_EQ(def(), 0);
-  SceneManager::instance().reset();
-  PrefsStore::resetInstance();
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(PotionShopTest, AWatchedAdGivesExactlyOnePotion) {
