@@ -3,7 +3,8 @@
 
     python3 tools/content/make_menu.py
 
-Output: assets/scenes/Menu.scene.json, assets/ui/menu/*.prefab.json, assets/ui/menu/anim/*.json and
+Output: assets/scenes/Menu.scene.json, the 3D diorama in assets/scenes/End screen.scene.json,
+assets/ui/menu/*.prefab.json, assets/ui/menu/anim/*.json and
 assets/scenes/{CastleHallowen,Sandbox,OnlineMenu}.scene.json (only while those do not exist yet).
 """
 
@@ -20,8 +21,6 @@ ROSTER = [
     ("Ballista", 140), ("Champion", 150),
 ]
 PREVIEW_LAYER = 9
-# The background castle stands right of the start panel.
-CASTLE_X = 430
 
 GOLD = [1.0, 0.82, 0.25, 1]
 WHITE = [1, 1, 1, 1]
@@ -214,33 +213,8 @@ def prefabs():
 # ---- The menu scene ------------------------------------------------------------------------------
 
 def background():
-    sky = [0.2, 0.3, 0.45, 1]
-    hill = [0.18, 0.24, 0.2, 1]
-    stone = [0.13, 0.14, 0.18, 1]
-    parts = [obj("Moon glow", [rect(pos=(-430, 200), size=(120, 120)),
-                               image([0.95, 0.9, 0.75, 0.12], False, shape="Ellipse")]),
-             obj("Moon", [rect(pos=(-430, 200), size=(70, 70)),
-                          image([0.95, 0.9, 0.75, 0.9], False, shape="Ellipse")])]
-    # Stepped mountains behind the castle.
-    for name, x, width, steps, color in [("Mountain A", -380, 560, 6, hill),
-                                         ("Mountain B", 360, 660, 7, [0.15, 0.2, 0.17, 1])]:
-        for i in range(steps):
-            w = width * (steps - i) / steps
-            parts.append(obj(f"{name} {i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, 150 + 40 * i),
-                                                  size=(w, 42)), image(color, False)]))
-    parts.append(obj("Ground", [rect((0, 0), (1, 0), (0.5, 0), size=(0, 150)),
-                                image([0.12, 0.16, 0.13, 1], False)]))
-    # A castle silhouette standing on the ground line.
-    castle = [("Keep", 0, 160, 240), ("Tower L", -150, 70, 180), ("Tower R", 150, 70, 180),
-              ("Wall", 0, 420, 90)]
-    for name, x, w, h in castle:
-        parts.append(obj(name, [rect((0.5, 0), pivot=(0.5, 0), pos=(x + CASTLE_X, 150), size=(w, h)),
-                                image(stone, False)]))
-    merlons = [(-60, 240), (0, 240), (60, 240), (-172, 180), (-128, 180), (128, 180), (172, 180)]
-    for i, (x, top) in enumerate(merlons):
-        parts.append(obj(f"Merlon {i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x + CASTLE_X, 150 + top),
-                                               size=(24, 24)), image(stone, False)]))
-    return obj("Background", [stretch(-80), image(sky, False), {"type": "animateBackgroundMenu"}], parts)
+    # The 3D diorama (diorama.py) shows through the empty, slowly growing background.
+    return obj("Background", [stretch(-80), {"type": "animateBackgroundMenu"}])
 
 
 def start_panel():
@@ -385,6 +359,7 @@ def particle(name, color, count, speed, cone, sound=None):
 
 
 def menu_scene():
+    import diorama
     import make_rewards as menu_rewards
     troops = [{"deployableTroops": "prefab:" + name, "troopCosts": cost} for name, cost in ROSTER]
     menu = {"type": "Menu",
@@ -429,9 +404,7 @@ def menu_scene():
                            {"type": "Animator", "controller": "Fade"}]),
     ])
     return {"objects": [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -10],
-         "components": [{"type": "Camera", "cullingMask": -1 & ~(1 << PREVIEW_LAYER)}]},
-        {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
+        *diorama.objects(-1 & ~(1 << PREVIEW_LAYER)),
         {"name": "Menu", "components": [menu]},
         {"name": "Effects", "active": False, "children": [
             particle("Switch", [1, 1, 1, 1], 60, 1.6, 35),
@@ -461,10 +434,36 @@ def placeholder(title):
     ]}
 
 
+def end_screen():
+    """The end screen (kept by hand) with the menu's diorama behind it: its own camera and any
+    earlier diorama give way to the new one, and its full-screen background becomes a plate behind
+    the message and the button, below the battle."""
+    import diorama
+    path = os.path.join(ASSETS, "scenes", "End screen.scene.json")
+    with open(path) as f:
+        scene = json.load(f)
+    world = diorama.objects()
+    names = {o["name"] for o in world}
+    objects = [o for o in scene["objects"] if o["name"] not in names]
+    # The plate, the message and the button sit in the lower third, under the battle.
+    places = {"Background": -185, "Message": -140, "Back To Menu": -240}
+    for o in objects:
+        for child in o.get("children", []) if o["name"] == "Canvas" else []:
+            if child["name"] == "Background":
+                child["components"] = [rect(size=(980, 230)), image([0.08, 0.09, 0.12, 0.82], False)]
+            if child["name"] in places:
+                child["components"][0]["anchoredPosition"] = [0, places[child["name"]]]
+    scene["objects"] = world + objects
+    write("scenes/End screen.scene.json", scene)
+
+
 def main():
+    import diorama
     animations()
+    diorama.animations(write)
     prefabs()
     write("scenes/Menu.scene.json", menu_scene())
+    end_screen()
     for scene, title in [("CastleHallowen", "Halloween Castle"), ("Sandbox", "Sandbox"),
                          ("OnlineMenu", "Online Battles")]:
         path = os.path.join(ASSETS, "scenes", scene + ".scene.json")

@@ -83,3 +83,30 @@ TEST_F(MenuScreenshotTest, ShopPreviewShowsTheChosenTroopAndTheLevelUpEffectOnIt
 }
 
 }  // namespace
+
+// Behind the start panel a small battle goes on: figures of both sides right of the buttons, and
+// the picture there changes as they strike and the camera drifts.
+TEST_F(MenuScreenshotTest, TheMenuBackgroundIsALiveBattleOfBothSides) {
+  const std::string input = "ironfield-input 1\nscene Menu\nseed 3\nscreen 1280 720\n";
+  const Image early = play(input, 60, "menu-diorama-early");
+  const Image later = play(input, 640, "menu-diorama-later");
+  ASSERT_FALSE(early.empty());
+  ASSERT_FALSE(later.empty());
+  // Right of the start panel (it ends at x 810), below the gem counter.
+  const glm::ivec2 low{820, 120};
+  const glm::ivec2 high{1280, 560};
+  for (const Image* picture : {&early, &later}) {
+    EXPECT_GT(pictures::find(*picture, pictures::isKnightBlue, low, high).pixels, 300)
+        << "no knights in the background";
+    EXPECT_GT(pictures::find(*picture, pictures::isEnemyRed, low, high).pixels, 300)
+        << "no enemies in the background";
+  }
+  int changed = 0;
+  for (int y = low.y; y < high.y; ++y) {
+    for (int x = low.x; x < high.x; ++x) {
+      const glm::vec3 d = pictures::rgb(early, x, y) - pictures::rgb(later, x, y);
+      if (glm::dot(d, d) > 0.01f) ++changed;
+    }
+  }
+  EXPECT_GT(changed, 5000) << "the background stands still";
+}
