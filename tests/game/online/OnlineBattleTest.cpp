@@ -3,7 +3,13 @@
 // buttons, the results written into his document and the player's potions into the player's,
 // the gems of a victory, a write that does not reach the store, and the ways out.
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/battle/Unit.h"
@@ -378,6 +384,87 @@ TEST_F(OnlineBattleTest, AResultTheStoreRefusedIsKeptToldAndSentAtTheNextStart) 
   EXPECT_EQ(stored(opponent, "DefeseLost"), 1);
   // The old account's potion write stays kept: nobody may write another player's document.
   EXPECT_EQ(game::PendingWrites::count(), 1);
+}
+
+}  // namespace
+}  // namespace online_battle_test
+
+namespace online_battle_test {
+namespace {
+
+// The kept writes against a server that is down, then the same data folder's embedded store.
+class PendingWritesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrefsStore::resetInstance();
+    PrefsStore::setInstancePath(std::string(PrefsStore::kInMemory));
+    MainThreadQueue::instance().clear();
+    folder = std::filesystem::temp_directory_path() /
+             ("ironfield-pending-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override {
+    OnlineServices::reset();
+    MainThreadQueue::instance().clear();
+    PrefsStore::resetInstance();
+    std::filesystem::remove_all(folder);
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i)
+      MainThreadQueue::instance().drain();
+  }
+  static std::string signIn() {
+    Task<AuthUser> user = OnlineServices::auth().signInAnonymously();
+    settle();
+    return user.result().userId;
+  }
+  static DocumentReference army(const std::string& id) {
+    return OnlineServices::documents().collection("armys").document(id);
+  }
+  /// Sends through PendingWrites and waits (real time: the answer comes over the network) for
+  /// the store's answer; returns whether it holds the write.
+  static bool sendAndWait(const std::string& id, FieldMap fields) {
+    std::optional<bool> answer;
+    game::PendingWrites::send(army(id), fields, [&answer](bool stored) { answer = stored; });
+    for (int i = 0; i < 1000 && !answer; ++i) {
+      MainThreadQueue::instance().drain();
+      if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(answer.has_value()) << "no answer from the store";
+    return answer.value_or(true);
+  }
+
+  std::filesystem::path folder;
+};
+
+TEST_F(PendingWritesTest, AWriteToAServerThatIsDownIsKeptAndArrivesOnceAStoreTakesIt) {
+  // The defender publishes on this machine's store; the attacker signs in there.
+  OnlineServices::configure({folder, "", 8.0f});
+  const std::string defender = signIn();
+  army(defender).setMerge({{"DefeseLost", intField(0)}});
+  OnlineServices::auth().signOut();
+  settle();
+  signIn();
+
+  // The server is down: each result is kept, a newer value replacing the older one.
+  OnlineServices::configure({folder, "http://127.0.0.1:1", 2.0f});
+  EXPECT_FALSE(sendAndWait(defender, {{"DefeseLost", intField(2)}}));
+  EXPECT_FALSE(sendAndWait(defender, {{"DefeseLost", intField(1)}}));
+  EXPECT_EQ(game::PendingWrites::count(), 1);
+  EXPECT_EQ(fieldInt(game::PendingWrites::kept("armys", defender).at("DefeseLost")), 1);
+
+  // A store that takes it (the attacker signed in there again): the kept write arrives and is
+  // forgotten.
+  OnlineServices::configure({folder, "", 8.0f});
+  settle();
+  if (!OnlineServices::auth().currentUser()) signIn();
+  game::PendingWrites::flush();
+  settle();
+  EXPECT_EQ(game::PendingWrites::count(), 0);
+  Task<DocumentSnapshot> read = army(defender).getSnapshot();
+  settle();
+  EXPECT_EQ(fieldInt(read.result().fields.at("DefeseLost")), 1);
 }
 
 }  // namespace
