@@ -1,6 +1,7 @@
 #include "game/battle/Archer.h"
 
 #include <cmath>
+#include <string>
 
 #include "game/battle/Arrow.h"
 #include "game/battle/Unit.h"
@@ -10,6 +11,10 @@
 #include "platform/time/Scheduler.h"
 
 namespace game {
+
+namespace {
+const std::string kAttacking = "Attacking";
+}  // namespace
 
 using platform::Vec3;
 
@@ -26,7 +31,7 @@ void Archer::update() {
   if (!anim) return;
   const float normalized = anim->normalizedTime();
   const float t = normalized - std::floor(normalized);
-  if (anim->getBool("Attacking") && t >= 0.95f && !shooting) platform::startSequence(*this, shot());
+  if (anim->getBool(kAttacking) && t >= 0.95f && !shooting) platform::startSequence(*this, shot());
   if (platform::GameObject* hand = animationArrow.get()) hand->setActive(t > 0.25f && t < 0.95f);
 }
 

@@ -30,7 +30,8 @@ using platform::Transform;
 using platform::Vec3;
 
 namespace {
-const char* const kAttacking = "Attacking";
+// Built once: the animator looks parameters up by std::string.
+const std::string kAttacking = "Attacking";
 
 // The point the health bar and labels face: along the line from the camera through the object.
 bool billboardTarget(const platform::Scene& scene, const Vec3& position, Vec3& out) {

@@ -29,6 +29,17 @@ const char* parameterTypeName(AnimatorParameterType type) {
 
 const std::string kNoState;
 
+// Whether the curve gives one value at every time, and which (an empty curve gives 0). A -0 key is
+// left to the curve: between two such keys it interpolates to +0.
+bool constantValue(const AnimationCurve& curve, float& value) {
+  value = curve.keys.empty() ? 0.0f : curve.keys.front().value;
+  if (value == 0.0f && std::signbit(value)) return false;
+  for (const Keyframe& k : curve.keys) {
+    if (!(k.value == value)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Animator::syncController() const {
@@ -52,6 +63,8 @@ void Animator::syncController() const {
   }
   bound_ = controller;
   bindings_.clear();
+  current_ = nullptr;
+  currentClip_ = nullptr;
   state_ = controller && !controller->states.empty() ? controller->entry : -1;
   stateTime_ = 0.0f;
 }
@@ -148,6 +161,8 @@ void Animator::play(const std::string& stateName) {
 
 void Animator::rebind() {
   bindings_.clear();
+  current_ = nullptr;
+  currentClip_ = nullptr;
 }
 
 void Animator::update() {
@@ -251,7 +266,19 @@ Animator::ClipBinding& Animator::binding(const AnimationClip& clip) {
           gameObject().name, clip.name, curve.property, curve.path);
       continue;
     }
-    binding.curves.push_back({&curve, property, Ref<Component>(component)});
+    BoundCurve& bound = binding.curves.emplace_back();
+    bound.curve = &curve;
+    bound.property = property;
+    bound.target.reset(component);
+    bound.constant = constantValue(curve, bound.value);
+  }
+  for (BoundRotation& r : binding.rotations) {
+    Vec3 degrees = r.restDegrees;
+    r.constant = true;
+    for (int axis = 0; axis < 3; ++axis) {
+      if (r.axes[axis] && !constantValue(*r.axes[axis], degrees[axis])) r.constant = false;
+    }
+    if (r.constant) r.rotation = quatFromEuler(degrees);
   }
   return binding;
 }
@@ -260,13 +287,22 @@ void Animator::writePose() {
   const AnimatorState& state = bound_->states[static_cast<size_t>(state_)];
   if (!state.clip) return;
   const float time = state.clip->clipTime(stateTime_, state.loop);
-  ClipBinding& bound = binding(*state.clip);
+  if (currentClip_ != state.clip.get()) {
+    current_ = &binding(*state.clip);
+    currentClip_ = state.clip.get();
+  }
+  const ClipBinding& bound = *current_;
   for (const BoundCurve& b : bound.curves) {
-    if (Component* target = b.target.get()) b.property->set(*target, b.curve->evaluate(time));
+    if (Component* target = b.target.get())
+      b.property->set(*target, b.constant ? b.value : b.curve->evaluate(time));
   }
   for (const BoundRotation& r : bound.rotations) {
     Transform* target = r.target.get();
     if (!target) continue;
+    if (r.constant) {
+      target->localRotation = r.rotation;
+      continue;
+    }
     Vec3 degrees = r.restDegrees;
     for (int axis = 0; axis < 3; ++axis) {
       if (r.axes[axis]) degrees[axis] = r.axes[axis]->evaluate(time);

@@ -78,10 +78,13 @@ class Animator : public Behaviour {
     float value;  // bools and triggers 0/1, ints exact
   };
   // A float curve resolved to the component it writes.
+  // A curve whose keys all hold one value keeps it, so the pose writes it without a key search.
   struct BoundCurve {
     const AnimationCurve* curve;
     const AnimatableProperty* property;
     Ref<Component> target;
+    bool constant = false;
+    float value = 0.0f;
   };
   // The Euler curves of one transform, combined into one rotation; unanimated axes keep the pose
   // the transform had when first bound.
@@ -89,6 +92,9 @@ class Animator : public Behaviour {
     Ref<Transform> target;
     Vec3 restDegrees;
     const AnimationCurve* axes[3] = {nullptr, nullptr, nullptr};
+    // Set when no bound axis changes over the clip: the rotation it always writes.
+    bool constant = false;
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   };
   struct ClipBinding {
     std::vector<BoundCurve> curves;
@@ -112,6 +118,9 @@ class Animator : public Behaviour {
   mutable int state_ = -1;
   mutable float stateTime_ = 0.0f;
   mutable std::unordered_map<const AnimationClip*, ClipBinding> bindings_;
+  // The binding of the current state's clip, found once per state (map nodes do not move).
+  mutable ClipBinding* current_ = nullptr;
+  mutable const AnimationClip* currentClip_ = nullptr;
   std::unordered_map<std::string, Vec3> restEuler_;  // by child path, kept across controllers
 };
 
