@@ -30,8 +30,6 @@ using platform::Transform;
 using platform::Vec3;
 
 namespace {
-// Built once: the animator looks parameters up by std::string.
-const std::string kAttacking = "Attacking";
 
 // The point the health bar and labels face: along the line from the camera through the object.
 bool billboardTarget(const platform::Scene& scene, const Vec3& position, Vec3& out) {
@@ -100,7 +98,7 @@ void Unit::fixedUpdate() {
     die();
     return;
   }
-  const bool attacking = anim && anim->getBool(kAttacking);
+  const bool attacking = anim && anim->getBool(attacking_);
   // 3. Dust under the feet while not striking.
   if (platform::ParticleSystem* dust = dustEffect.get()) {
     if (!attacking && !dust->isPlaying())
@@ -128,7 +126,7 @@ void Unit::fixedUpdate() {
   bool striking = attacking;
   if (glm::distance(targetPosition, position) <= reach) {
     transform().lookAt({targetPosition.x, position.y, targetPosition.z});
-    if (anim) anim->setBool(kAttacking, true);
+    if (anim) anim->setBool(attacking_, true);
     striking = anim != nullptr;
     if (audio && audio->clip != attackAudio) {
       audio->clip = attackAudio;
@@ -144,7 +142,7 @@ void Unit::fixedUpdate() {
 }
 
 void Unit::stopAttacking(platform::Animator* anim, platform::AudioSource* audio) {
-  if (anim) anim->setBool(kAttacking, false);
+  if (anim) anim->setBool(attacking_, false);
   if (audio && audio->clip != runAudio) {
     audio->clip = runAudio;
     audio->play();
@@ -167,7 +165,7 @@ void Unit::walkRandomly() {
   }
   if (!platform::approxEqual(randomTarget, Vec3(0.0f))) {
     platform::Animator* anim = animator.get();
-    if (anim && anim->getBool(kAttacking)) stopAttacking(anim, source.get());
+    if (anim && anim->getBool(attacking_)) stopAttacking(anim, source.get());
     if (nav) {
       nav->isStopped = false;
       nav->setDestination(randomTarget);

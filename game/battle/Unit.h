@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/anim/Animator.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -109,6 +110,7 @@ class Unit : public platform::Behaviour {
 
   // Handles resolved once where the lookup would otherwise run every physics step.
   platform::Ref<platform::ui::Slider> slider_;
+  platform::Animator::ParameterId attacking_{"Attacking"};
   platform::ObjectId targetId_{};
   platform::Ref<Unit> targetUnit_;
   // The battle's counters, resolved when the unit comes to life.

@@ -62,6 +62,7 @@ void Animator::syncController() const {
     if (!declared) parameters_.push_back(old);
   }
   bound_ = controller;
+  layout_ = nextLayout();
   bindings_.clear();
   current_ = nullptr;
   currentClip_ = nullptr;
@@ -77,11 +78,32 @@ Animator::Parameter* Animator::parameter(const std::string& name) const {
   return nullptr;
 }
 
+uint64_t Animator::nextLayout() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
+Animator::Parameter* Animator::parameter(const ParameterId& id) const {
+  syncController();
+  if (id.layout_ != layout_) {
+    id.index_ = -1;
+    for (size_t i = 0; i < parameters_.size(); ++i) {
+      if (parameters_[i].name == id.name_) {
+        id.index_ = static_cast<int>(i);
+        break;
+      }
+    }
+    id.layout_ = layout_;
+  }
+  return id.index_ < 0 ? nullptr : &parameters_[static_cast<size_t>(id.index_)];
+}
+
 Animator::Parameter* Animator::parameterForSet(const std::string& name,
                                                AnimatorParameterType type) const {
   Parameter* p = parameter(name);
   if (!p) {
     parameters_.push_back({name, type, 0.0f});
+    layout_ = nextLayout();
     return &parameters_.back();
   }
   if (p->type != type) {
@@ -96,8 +118,22 @@ void Animator::setBool(const std::string& name, bool value) {
   if (Parameter* p = parameterForSet(name, AnimatorParameterType::Bool)) p->value = value ? 1 : 0;
 }
 
+void Animator::setBool(const ParameterId& id, bool value) {
+  Parameter* p = parameter(id);
+  if (p && p->type == AnimatorParameterType::Bool) {
+    p->value = value ? 1 : 0;
+  } else {
+    setBool(id.name_, value);  // adds it, or warns of the other type
+  }
+}
+
 bool Animator::getBool(const std::string& name) const {
   const Parameter* p = parameter(name);
+  return p && p->value != 0.0f;
+}
+
+bool Animator::getBool(const ParameterId& id) const {
+  const Parameter* p = parameter(id);
   return p && p->value != 0.0f;
 }
 

@@ -4,6 +4,7 @@
 // frame in game time (so it stands still at time scale 0). A disabled animator keeps and accepts
 // parameters but does not evaluate; one without a controller only keeps parameters.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,10 +39,26 @@ class Animator : public Behaviour {
     v("unscaledTime", unscaledTime);
   }
 
+  /// A parameter name for calls made every step: the animator finds it once and again only after
+  /// its parameter list changed (another controller, a parameter added). One per caller.
+  class ParameterId {
+   public:
+    explicit ParameterId(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+
+   private:
+    friend class Animator;
+    std::string name_;
+    mutable uint64_t layout_ = 0;
+    mutable int index_ = -1;
+  };
+
   /// Bool parameters; an undeclared name is added.
   void setBool(const std::string& name, bool value);
+  void setBool(const ParameterId& id, bool value);
   /// False for an unknown parameter.
   bool getBool(const std::string& name) const;
+  bool getBool(const ParameterId& id) const;
   /// Sets a trigger until a transition that tests it fires (or resetTrigger).
   void setTrigger(const std::string& name);
   void resetTrigger(const std::string& name);
@@ -104,6 +121,8 @@ class Animator : public Behaviour {
   // Rebuilds the parameter list and state when `controller` was assigned or replaced.
   void syncController() const;
   Parameter* parameter(const std::string& name) const;
+  Parameter* parameter(const ParameterId& id) const;
+  static uint64_t nextLayout();
   // The parameter to write, added when unknown; nullptr (with a warning) when of another type.
   Parameter* parameterForSet(const std::string& name, AnimatorParameterType type) const;
   bool conditionsHold(const AnimatorTransition& transition) const;
@@ -115,6 +134,8 @@ class Animator : public Behaviour {
   // Lazily kept in step with `controller`, so the accessors stay const.
   mutable std::shared_ptr<AnimatorController> bound_;
   mutable std::vector<Parameter> parameters_;  // the controller's first, in its order
+  // Names this list; a new one whenever parameters_ is rebuilt or grows, unique over all animators.
+  mutable uint64_t layout_ = nextLayout();
   mutable int state_ = -1;
   mutable float stateTime_ = 0.0f;
   mutable std::unordered_map<const AnimationClip*, ClipBinding> bindings_;

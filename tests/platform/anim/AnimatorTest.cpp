@@ -206,3 +206,58 @@ TEST_F(AnimatorTest, AnimatorWithoutControllerKeepsWhatIsSetOnIt) {
   EXPECT_TRUE(animator.getBool("Start"));
   EXPECT_EQ(animator.currentStateName(), "Idle");
 }
+
+TEST_F(AnimatorTest, HeldKeysAreWrittenEveryFrameAndEachStateWritesItsOwnClip) {
+  arm->transform().setLocalEulerAngles({0.0f, 0.0f, 10.0f});
+  clip("Hold", Json::parse(R"({"length": 1, "loop": true, "curves": [
+      {"path": "Body/Arm", "property": "localPosition.z", "keys": [[0, 3], [1, 3]]},
+      {"path": "Body/Arm", "property": "localEulerAngles.x", "keys": [[0, 40], [0.5, 40]]}]})"));
+  clip("Swing", Json::parse(R"({"length": 1, "loop": true, "curves": [
+      {"path": "Body/Arm", "property": "localPosition.z", "keys": [[0, 0], [1, 6]]}]})"));
+  Animator& animator = animate(Json::parse(R"({
+    "parameters": [{"name": "Attacking", "type": "bool"}],
+    "entry": "Idle",
+    "states": [{"name": "Idle", "clip": "Hold"}, {"name": "Attack", "clip": "Swing"}],
+    "transitions": [
+      {"from": "Idle", "to": "Attack", "conditions": [{"parameter": "Attacking", "mode": "true"}]},
+      {"from": "Attack", "to": "Idle", "conditions": [{"parameter": "Attacking", "mode": "false"}]}
+    ]})"));
+  const Animator::ParameterId attacking("Attacking");
+  Transform& t = arm->transform();
+
+  frames(1);
+  EXPECT_EQ(t.localPosition.z, 3.0f);
+  EXPECT_NEAR(t.localEulerAngles().x, 40.0f, 1e-3f);
+  EXPECT_NEAR(t.localEulerAngles().z, 10.0f, 1e-3f) << "the unkeyed axes keep their pose";
+  // Something else moves the arm: the held keys win again on the next frame.
+  t.localPosition.z = 9.0f;
+  t.setLocalEulerAngles({0.0f, 0.0f, 0.0f});
+  frames(1);
+  EXPECT_EQ(t.localPosition.z, 3.0f);
+  EXPECT_NEAR(t.localEulerAngles().x, 40.0f, 1e-3f);
+
+  // The flag set through an id switches the state as by name, and each state writes its own clip.
+  animator.setBool(attacking, true);
+  EXPECT_TRUE(animator.getBool("Attacking"));
+  frames(1);
+  EXPECT_EQ(animator.currentStateName(), "Attack");
+  EXPECT_LT(t.localPosition.z, 1.0f) << "the swing starts at 0";
+  animator.setBool("Attacking", false);
+  EXPECT_FALSE(animator.getBool(attacking));
+  frames(1);
+  EXPECT_EQ(t.localPosition.z, 3.0f);
+
+  // Another controller rebuilds the parameter list; the id finds its parameter there, and an id
+  // for a name the controller lacks adds it as a setter by name does.
+  animator.controller = controller(Json::parse(R"({
+    "parameters": [{"name": "Start", "type": "bool"}, {"name": "Attacking", "type": "bool"}],
+    "states": [{"name": "Idle"}]})"));
+  animator.setBool(attacking, true);
+  EXPECT_TRUE(animator.getBool("Attacking"));
+  EXPECT_FALSE(animator.getBool("Start"));
+  const Animator::ParameterId extra("Extra");
+  EXPECT_FALSE(animator.getBool(extra));
+  animator.setBool(extra, true);
+  EXPECT_TRUE(animator.getBool(extra));
+  EXPECT_TRUE(animator.hasParameter("Extra"));
+}
