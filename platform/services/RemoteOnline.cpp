@@ -1,5 +1,6 @@
 #include "platform/services/RemoteOnline.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -20,6 +21,9 @@ namespace platform {
 namespace {
 
 using Json = nlohmann::json;
+
+// Largest answer read: a query of the most documents the game asks for is far below it.
+constexpr std::size_t kMaxAnswerBytes = 8u << 20;
 
 // What one request to the server gave: its status and JSON body, or the failure to show.
 struct Answer {
@@ -118,6 +122,9 @@ class RemoteConnection {
     state_->client->set_read_timeout(seconds, micros);
     state_->client->set_write_timeout(seconds, micros);
     state_->client->set_keep_alive(true);
+    // Each read may wait the timeout; the whole answer gets a few of them.
+    state_->answerTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<float>(4.0f * timeoutSeconds));
     worker_ = std::thread([state = state_] { run(*state); });
   }
   ~RemoteConnection() {
@@ -170,6 +177,7 @@ class RemoteConnection {
     std::condition_variable wake;
     std::deque<std::function<void(State&)>> jobs;
     std::unique_ptr<httplib::Client> client;
+    std::chrono::steady_clock::duration answerTime{};
     std::string token;
     bool stopping = false;
     std::atomic<bool> busy = false;
@@ -200,24 +208,46 @@ class RemoteConnection {
         }();
         !token.empty())
       headers.emplace("Authorization", "Bearer " + token);
-    const std::string text = body ? body->dump() : std::string();
-    httplib::Client& client = *state.client;
-    httplib::Result result = method == "GET"      ? client.Get(path, headers)
-                             : method == "DELETE" ? client.Delete(path, headers)
-                             : method == "PATCH"
-                                 ? client.Patch(path, headers, text, "application/json")
-                                 : client.Post(path, headers, text, "application/json");
+    httplib::Request request;
+    request.method = method;
+    request.path = path;
+    request.headers = std::move(headers);
+    if (method == "POST" || method == "PATCH") {
+      request.body = body ? body->dump() : std::string();
+      request.set_header("Content-Type", "application/json");
+    }
+    // The answer is read here, so that an endless or trickling one cannot fill the memory or
+    // keep the request open for ever: past kMaxAnswerBytes or the answer time it is dropped.
+    std::string received;
+    bool tooLarge = false;
+    bool tooSlow = false;
+    const auto deadline = std::chrono::steady_clock::now() + state.answerTime;
+    request.content_receiver = [&](const char* data, std::size_t size, std::uint64_t,
+                                   std::uint64_t) {
+      tooLarge = received.size() + size > kMaxAnswerBytes;
+      tooSlow = std::chrono::steady_clock::now() > deadline;
+      if (tooLarge || tooSlow) return false;
+      received.append(data, size);
+      return true;
+    };
+    httplib::Result result = state.client->send(request);
     Answer answer;
-    if (!result) {
-      const httplib::Error error = result.error();
-      answer.error = error == httplib::Error::ConnectionTimeout || error == httplib::Error::Read
-                         ? ServiceErrors::timedOut()
-                         : ServiceErrors::unreachable();
+    if (tooLarge) {
+      answer.error = ServiceErrors::unreadableAnswer();
       return answer;
     }
+    if (!result) {
+      const httplib::Error error = result.error();
+      answer.error =
+          tooSlow || error == httplib::Error::ConnectionTimeout || error == httplib::Error::Read
+              ? ServiceErrors::timedOut()
+              : ServiceErrors::unreachable();
+      return answer;
+    }
+    const std::string& text = received.empty() ? result->body : received;
     answer.status = result->status;
     if (answer.status >= 400) {
-      answer.error = errorOf(answer.status, result->body);
+      answer.error = errorOf(answer.status, text);
       return answer;
     }
     // The server answers every request it did with 2xx; anything else (a redirect, an interim
@@ -227,8 +257,8 @@ class RemoteConnection {
       answer.error->message += " (HTTP " + std::to_string(answer.status) + ")";
       return answer;
     }
-    if (result->body.empty()) return answer;
-    answer.body = Json::parse(result->body, nullptr, false);
+    if (text.empty()) return answer;
+    answer.body = Json::parse(text, nullptr, false);
     if (answer.body.is_discarded()) answer.error = ServiceErrors::unreadableAnswer();
     return answer;
   }

@@ -269,6 +269,19 @@ TEST_F(RemoteOnlineTest, AServerThatIsDownSlowOrBrokenGivesFailuresNotHangs) {
   const std::string huge = R"({"id": "someone", "fields": {"ArmyLevel": 18446744073709551615}})";
   FakeServer beyondInt64(
       answering(200, huge.substr(0, huge.size() - 1) + R"(, "documents": [)" + huge + "]}"));
+  // An answer that never ends, and one that trickles in a byte at a time.
+  auto streaming = [](std::size_t piece, std::chrono::milliseconds pause) {
+    return [piece, pause](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider(
+          "application/json", [piece, pause](std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(pause);
+            const std::string spaces(piece, ' ');
+            return sink.is_writable() && sink.write(spaces.data(), spaces.size());
+          });
+    };
+  };
+  FakeServer endless(streaming(64 * 1024, std::chrono::milliseconds(0)));
+  FakeServer trickling(streaming(1, std::chrono::milliseconds(50)));
   FakeServer slow([](const httplib::Request&, httplib::Response& res) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     res.set_content("{}", "application/json");
@@ -286,6 +299,7 @@ TEST_F(RemoteOnlineTest, AServerThatIsDownSlowOrBrokenGivesFailuresNotHangs) {
       {"token with a line break", injecting.url(), ServiceErrors::unreadableAnswer().message},
       {"redirect", redirecting.url(), ServiceErrors::unreadableAnswer().message + " (HTTP 302)"},
       {"number beyond int64", beyondInt64.url(), ServiceErrors::unreadableAnswer().message},
+      {"endless", endless.url(), ServiceErrors::unreadableAnswer().message},
       {"slow", slow.url(), ServiceErrors::timedOut().message},
   };
   for (const Case& c : cases) {
@@ -302,6 +316,12 @@ TEST_F(RemoteOnlineTest, AServerThatIsDownSlowOrBrokenGivesFailuresNotHangs) {
     EXPECT_TRUE(query.isFaulted());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   }
+  // Every read of the trickle is in time; the whole answer is not (four timeouts: 1.2 s).
+  open(trickling.url(), 0.3f);
+  const auto started = std::chrono::steady_clock::now();
+  Task<AuthUser> signIn = finished(auth().signInAnonymously());
+  EXPECT_EQ(signIn.errorMessage(), ServiceErrors::timedOut().message);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
 }
 
 }  // namespace
