@@ -142,12 +142,40 @@ def publish_script():
     return script.click("Canvas/Placement Buttons/Publish", ANSWER).end()
 
 
+ATTACK = "Canvas/Armies screen/List/Rows/Army cell(Clone)/Attack button"
+# Frames for a battle to be decided and the end panel to come in.
+BATTLE = 2700
+
+
+def attack_script(comment, ranks):
+    """From the armies screen, attacks the first army of the list with `ranks` ((troop, cells)
+    pairs), watches the battle to its end and goes back to the opponent list."""
+    script = Script("OnlineMenu", comment)
+    script.wait(ANSWER).click(ATTACK, 120)  # the list answers, then the troop buttons come in
+    for troop, cells in ranks:
+        script.click(f"Canvas/Troop Panel/Troops/{troop}").cells(cells)
+    script.away().click("Canvas/Placement Buttons/Start", BATTLE)
+    return script.click("Canvas/End Panel/Next Level", ANSWER).end()
+
+
+def visit_script(comment):
+    return Script("OnlineMenu", comment).wait(ANSWER).end()
+
+
+def collect_script():
+    return Script("OnlineMenu", "The player collects his defense wins as gems.").wait(ANSWER).click(
+        "Canvas/Armies screen/Collect/Collect button", ANSWER).end()
+
+
 # --- the server and the games -------------------------------------------------------------------
 
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+REQUEST_LINE = re.compile(r"\] \S+ (GET|POST|PATCH|PUT|DELETE) (\S+) (\d+) ", re.M)
 
 
 class Server:
@@ -158,7 +186,7 @@ class Server:
         self.log = open(os.path.join(folder, "server.log"), "w")
         self.process = subprocess.Popen(
             [SERVER, "--db", "sqlite:" + self.database, "--listen", f"127.0.0.1:{self.port}",
-             "--outbox", os.path.join(folder, "outbox")],
+             "--outbox", os.path.join(folder, "outbox"), "--verbose"],
             stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
@@ -180,6 +208,12 @@ class Server:
             except subprocess.TimeoutExpired:
                 self.process.kill()
         self.log.close()
+
+    def requests(self):
+        """Every request served so far: (method, path, status), in order."""
+        self.log.flush()
+        with open(self.log.name) as f:
+            return REQUEST_LINE.findall(f.read())
 
     def documents(self):
         """Every army document: id → its written fields (int arrays as lists)."""
@@ -212,10 +246,16 @@ def embedded_documents(folder):
         return {doc_id: json.loads(fields) for doc_id, fields in rows}
 
 
-def play(folder, script, name, server_url=None):
-    """Plays one recording on a data folder; returns the stored account the run ended with."""
+OUTCOME_LINE = re.compile(r"^outcome (\w+), gems paid (\d+),")
+
+
+def play(folder, script, name, server_url=None, dump=None):
+    """Plays one recording on a data folder; returns the stored account the run ended with and
+    the outcome of its last battle ("none", "victory" or "defeat") with the gems it paid."""
     path = script.write(os.path.join(os.path.dirname(folder), name + ".txt"))
     command = [GAME, "--headless", "--data-dir", folder, "--replay", path]
+    if dump:
+        command += ["--dump-scene", dump]
     if server_url:
         command += ["--server", server_url]
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
@@ -227,8 +267,28 @@ def play(folder, script, name, server_url=None):
     match = ONLINE_LINE.match(lines[-1]) if lines else None
     if not match:
         fail(f"{name}: the run did not end in the online menu: {lines[-3:]}\n{result.stderr[-3000:]}")
+    outcome = next((OUTCOME_LINE.match(line) for line in reversed(lines)
+                    if OUTCOME_LINE.match(line)), None)
     print(f"two players: {name}: ok", flush=True)
-    return match.group(1), match.group(2)
+    return Run(match.group(1), match.group(2), outcome.group(1) if outcome else "none",
+               int(outcome.group(2)) if outcome else 0, result.stderr)
+
+
+class Run:
+    def __init__(self, user_id, user_name, outcome, gems_paid, log):
+        self.log = log
+        self.user_id = user_id
+        self.user_name = user_name
+        self.outcome = outcome
+        self.gems_paid = gems_paid
+
+
+def texts(dump):
+    """Path → text of every text of a scene dump."""
+    with open(dump) as f:
+        objects = json.load(f)["objects"]
+    return {o["path"]: c["text"] for o in objects for c in o.get("components", [])
+            if c.get("type") == "Text"}
 
 
 def stored(folder):
@@ -263,17 +323,19 @@ A_ARMY = army_of({4: 2, 5: 2, 6: 2, 7: 2, 16: 3, 17: 3, 18: 3, 19: 3})
 class Turns:
     """The players' runs in one mode: each on his data folder, signing in his way."""
 
-    def __init__(self, label, folder_of, documents, server_url=None):
+    def __init__(self, label, folder_of, documents, server=None):
         self.label = label
         self.folder_of = folder_of
         self.documents = documents
-        self.server_url = server_url
+        self.server = server
+        self.server_url = server.url if server else None
         # One device for both: e-mail accounts, and a sign-out at the end of every turn.
         self.shared = folder_of("A") == folder_of("B")
         self.signed_up = set()
 
-    def play(self, who, script, step):
-        return play(self.folder_of(who), script, f"{self.label}-{who}-{step}", self.server_url)
+    def play(self, who, script, step, dump=None):
+        return play(self.folder_of(who), script, f"{self.label}-{who}-{step}", self.server_url,
+                    dump)
 
     def sign_in(self, who):
         if not self.shared:
@@ -283,21 +345,24 @@ class Turns:
         self.signed_up.add(who)
         if how is None:
             return stored(self.folder_of(who)).get("UserId")  # still signed in from the last turn
-        user_id, name = self.play(who, sign_in_script(PLAYERS[who], how), "sign-in-" + how)
-        if not user_id:
+        run = self.play(who, sign_in_script(PLAYERS[who], how), "sign-in-" + how)
+        if not run.user_id:
             fail(f"{self.label}: {who} is not signed in after the {how} sign-in")
         if self.shared:
-            expect(name, PLAYERS[who]["name"], f"{who}'s stored army name")
-        return user_id
+            expect(run.user_name, PLAYERS[who]["name"], f"{who}'s stored army name")
+        return run.user_id
 
     def end_turn(self, who):
         if not self.shared:
             return
-        user_id, _ = self.play(who, sign_out_script(), "sign-out")
-        expect(user_id, "", f"the stored account id after {who}'s sign-out")
+        run = self.play(who, sign_out_script(), "sign-out")
+        expect(run.user_id, "", f"the stored account id after {who}'s sign-out")
 
     def prefs(self, who):
         return stored(self.folder_of(who))
+
+    def requests(self):
+        return self.server.requests() if self.server else []
 
 
 def scenario(turns):
@@ -326,7 +391,72 @@ def scenario(turns):
     expect(a_doc.get("TroopsLevels", [])[:4], [3, 4, 2, 1], "A's document TroopsLevels")
     turns.end_turn("A")
     print(f"two players: {label}: A's side ok", flush=True)
-    return a_id
+
+    # B signs in, finds A in the list, attacks and loses, then attacks again and wins.
+    requests_before = len(turns.requests())
+    b_id = turns.sign_in("B")
+    expect(b_id != a_id, True, "B's account differs from A's")
+    gems_before = turns.prefs("B").get("playerGems", 0)
+    lost = turns.play("B", attack_script("B attacks A with one peasant and loses.",
+                                         [(0, [5])]), "attack-lost")
+    expect(lost.outcome, "defeat", "the outcome of B's first attack")
+    a_after_loss = turns.documents()[a_id]
+    expect(a_after_loss.get("DefeseWin"), 1, "A's DefeseWin after B's defeat")
+    expect(a_after_loss.get("DefeseLost"), 0, "A's DefeseLost after B's defeat")
+    expect(turns.prefs("B").get("playerGems", 0), gems_before, "B's gems after his defeat")
+    won = turns.play("B", attack_script(
+        "B attacks A with thirty-two swordsmen and sixteen bowmen and wins.",
+        [(1, range(0, 32)), (3, range(36, 52))]), "attack-won")
+    expect(won.outcome, "victory", "the outcome of B's second attack")
+    expect(won.gems_paid > 0, True, "gems paid for the victory")
+    b_prefs = turns.prefs("B")
+    expect(b_prefs.get("playerGems", 0), gems_before + won.gems_paid, "B's gems after his victory")
+    docs = turns.documents()
+    a_after = docs[a_id]
+    expect(a_after.get("DefeseWin"), 1, "A's DefeseWin after B's victory")
+    expect(a_after.get("DefeseLost"), 1, "A's DefeseLost after B's victory")
+    # B's game changed nothing of A's document but the two results, and wrote only his own.
+    changed = sorted(k for k in set(a_doc) | set(a_after) if a_doc.get(k) != a_after.get(k))
+    expect(changed, ["DefeseLost", "DefeseWin"], "the fields of A's document B's game changed")
+    expect(sorted(docs), sorted([a_id, b_id]), "army documents after B's attacks")
+    expect(docs[b_id].get("atkPotions"), b_prefs.get("atkPotions", 0), "B's document atkPotions")
+    expect(docs[b_id].get("defPotions"), b_prefs.get("defPotions", 0), "B's document defPotions")
+    for run in (lost, won):
+        expect("refused" in run.log, False, "a write of B's game refused")
+    writes = [(m, p, st) for m, p, st in turns.requests()[requests_before:]
+              if m != "GET" and p.startswith("/v1/armys")]
+    for method, path, status in writes:
+        expect((method, path in ("/v1/armys/" + a_id, "/v1/armys/" + b_id), status),
+               ("PATCH", True, "200"), f"B's write {method} {path}")
+    if turns.server_url:
+        expect(any(p == "/v1/armys/" + a_id for _, p, _ in writes), True,
+               "B's game wrote A's document")
+    turns.end_turn("B")
+    print(f"two players: {label}: B's side ok", flush=True)
+
+    # A comes back: the win to collect and the loss are shown, and the win is paid as gems.
+    turns.sign_in("A")
+    dump = os.path.join(os.path.dirname(turns.folder_of("A")), f"{label}-A-back.json")
+    turns.play("A", visit_script("A opens the online menu again."), "back", dump)
+    a_prefs = turns.prefs("A")
+    expect((a_prefs.get("Defenses"), a_prefs.get("Attacks")), (1, 1),
+           "A's stored Defenses and Attacks")
+    shown = texts(dump)
+    expect(shown.get("Canvas/Armies screen/Collect/Text"), "Recolect 1 Defense Win",
+           "the collection text A sees")
+    expect(shown.get("Canvas/Armies screen/Collect/Gems"), "+120", "the gems A sees to collect")
+    expect(shown.get("Canvas/Armies screen/Stats/Defenses lost"), "Defenses Lost: 1",
+           "the loss count A sees")
+    gems = a_prefs.get("playerGems", 0)
+    turns.play("A", collect_script(), "collect")
+    a_prefs = turns.prefs("A")
+    expect(a_prefs.get("playerGems", 0), gems + 120, "A's gems after collecting")
+    expect(a_prefs.get("Defenses"), 0, "A's Defenses after collecting")
+    a_final = turns.documents()[a_id]
+    expect((a_final.get("DefeseWin"), a_final.get("DefeseLost")), (0, 1),
+           "A's DefeseWin and DefeseLost after collecting")
+    turns.end_turn("A")
+    print(f"two players: {label}: A's return ok", flush=True)
 
 
 def main():
@@ -339,7 +469,7 @@ def main():
         server = Server(server_work)
         try:
             scenario(Turns("server", lambda p: os.path.join(server_work, "player-" + p),
-                           server.documents, server.url))
+                           server.documents, server))
         finally:
             server.stop()
         embedded = os.path.join(work, "embedded", "device")
