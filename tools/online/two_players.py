@@ -143,18 +143,15 @@ def publish_script():
 
 
 ATTACK = "Canvas/Armies screen/List/Rows/Army cell(Clone)/Attack button"
-# Frames for a battle to be decided and the end panel to come in.
-BATTLE = 2700
-
-
-def attack_script(comment, ranks):
+def attack_script(comment, ranks, battle_frames):
     """From the armies screen, attacks the first army of the list with `ranks` ((troop, cells)
-    pairs), watches the battle to its end and goes back to the opponent list."""
+    pairs), watches the battle for `battle_frames` (to its end and the end panel) and goes back to
+    the opponent list."""
     script = Script("OnlineMenu", comment)
     script.wait(ANSWER).click(ATTACK, 120)  # the list answers, then the troop buttons come in
     for troop, cells in ranks:
         script.click(f"Canvas/Troop Panel/Troops/{troop}").cells(cells)
-    script.away().click("Canvas/Placement Buttons/Start", BATTLE)
+    script.away().click("Canvas/Placement Buttons/Start", battle_frames)
     return script.click("Canvas/End Panel/Next Level", ANSWER).end()
 
 
@@ -260,7 +257,9 @@ def play(folder, script, name, server_url=None, dump=None):
         command += ["--server", server_url]
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
     env.pop("IRONFIELD_PREFS", None)
+    started = time.monotonic()
     result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=600)
+    seconds = time.monotonic() - started
     if result.returncode != 0:
         fail(f"{name}: the game exited with {result.returncode}:\n{result.stderr[-3000:]}")
     lines = result.stdout.strip().splitlines()
@@ -269,7 +268,7 @@ def play(folder, script, name, server_url=None, dump=None):
         fail(f"{name}: the run did not end in the online menu: {lines[-3:]}\n{result.stderr[-3000:]}")
     outcome = next((OUTCOME_LINE.match(line) for line in reversed(lines)
                     if OUTCOME_LINE.match(line)), None)
-    print(f"two players: {name}: ok", flush=True)
+    print(f"two players: {name}: ok ({seconds:.1f} s)", flush=True)
     return Run(match.group(1), match.group(2), outcome.group(1) if outcome else "none",
                int(outcome.group(2)) if outcome else 0, result.stderr)
 
@@ -398,7 +397,7 @@ def scenario(turns):
     expect(b_id != a_id, True, "B's account differs from A's")
     gems_before = turns.prefs("B").get("playerGems", 0)
     lost = turns.play("B", attack_script("B attacks A with one peasant and loses.",
-                                         [(0, [5])]), "attack-lost")
+                                         [(0, [5])], 1000), "attack-lost")
     expect(lost.outcome, "defeat", "the outcome of B's first attack")
     a_after_loss = turns.documents()[a_id]
     expect(a_after_loss.get("DefeseWin"), 1, "A's DefeseWin after B's defeat")
@@ -406,7 +405,7 @@ def scenario(turns):
     expect(turns.prefs("B").get("playerGems", 0), gems_before, "B's gems after his defeat")
     won = turns.play("B", attack_script(
         "B attacks A with thirty-two swordsmen and sixteen bowmen and wins.",
-        [(1, range(0, 32)), (3, range(36, 52))]), "attack-won")
+        [(1, range(0, 32)), (3, range(36, 52))], 1500), "attack-won")
     expect(won.outcome, "victory", "the outcome of B's second attack")
     expect(won.gems_paid > 0, True, "gems paid for the victory")
     b_prefs = turns.prefs("B")
