@@ -134,8 +134,9 @@ class RemoteConnection {
     }
     state_->wake.notify_all();
     // A request the server does not answer would keep the game waiting for its timeout: the
-    // worker then finishes on its own and delivers nothing.
-    if (state_->busy) {
+    // worker then finishes on its own and delivers nothing. The last owner may also be a job's
+    // answer handler on the worker itself, which cannot wait for its own thread.
+    if (state_->busy || worker_.get_id() == std::this_thread::get_id()) {
       worker_.detach();
     } else {
       worker_.join();
