@@ -171,13 +171,19 @@ TEST_F(PotionShopTest, AHandedOverPurchaseIsGrantedOncePerTransactionWithinTheKe
     product.transactionID = transaction;
     return shop().ProcessPurchase({product});
   };
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
+  const auto transactionId = [](int n) {
+    std::string id = "t";
+    id += std::to_string(n);
+    return id;
+  };
   const int kept = keys::kGrantedPurchasesKept;
   for (int n = 0; n < kept + 8; ++n)
-    ASSERT_EQ(deliver("t" + std::to_string(n)), PurchaseProcessingResult::Complete);
+    ASSERT_EQ(deliver(transactionId(n)), PurchaseProcessingResult::Complete);
   ASSERT_EQ(atk(), 10 * (kept + 8));
   // The newest ids are kept, each answered complete without a second grant; the list stays short.
   for (const int n : {8, kept + 7})
-    EXPECT_EQ(deliver("t" + std::to_string(n)), PurchaseProcessingResult::Complete) << n;
+    EXPECT_EQ(deliver(transactionId(n)), PurchaseProcessingResult::Complete) << n;
   EXPECT_EQ(atk(), 10 * (kept + 8));
   const std::string ids = prefs().getString(keys::kGrantedPurchases);
   EXPECT_EQ(std::count(ids.begin(), ids.end(), ' '), kept - 1) << ids;
