@@ -105,6 +105,11 @@ void PendingWrites::send(const platform::DocumentReference& doc, const FieldMap&
         const bool stored = !task.isFaulted() && !task.isCanceled();
         if (stored) {
           forget(doc, fields);
+        } else if (task.isFaulted() && !platform::ServiceErrors::isTransient(task.errorCode())) {
+          // Sending it again would be refused again, at every start, for ever.
+          forget(doc, fields);
+          spdlog::warn("Write to {}/{} refused by the store and dropped: {} ({})", doc.collection(),
+                       doc.id(), task.errorMessage(), task.errorCode());
         } else {
           spdlog::warn("Write to {}/{} kept on this device, to be sent again: {}", doc.collection(),
                        doc.id(), task.errorMessage());
@@ -119,11 +124,12 @@ void PendingWrites::flush() {
     const std::string collection = entry.value("collection", "");
     const std::string id = entry.value("id", "");
     if (collection.empty() || id.empty()) continue;
-    FieldMap fields;
+    // Kept fields may come from writes made at different times: each goes alone, so one the
+    // store now refuses (a count someone else moved on) does not take the others with it.
+    const platform::DocumentReference doc = OnlineDocuments::GetDocumentReference(collection, id);
     for (const auto& [name, value] : entry["fields"].items()) {
-      if (auto field = fromJson(value)) fields.emplace(name, std::move(*field));
+      if (auto field = fromJson(value)) send(doc, {{name, std::move(*field)}});
     }
-    if (!fields.empty()) send(OnlineDocuments::GetDocumentReference(collection, id), fields);
   }
 }
 

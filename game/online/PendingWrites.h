@@ -1,8 +1,9 @@
 #pragma once
 // Writes to army documents that must not be lost: each one is kept in the device store before it
 // is sent and forgotten only once the document store answers that it holds it. A write that did
-// not arrive (no network, server down, refused) stays kept and is sent again by flush, which the
-// online scenes call when they start. A newer write of the same field replaces the kept value.
+// not arrive (no network, server down or in trouble, no answer) stays kept and is sent again by
+// flush, which the online scenes call when they start; one the store refuses is dropped. A newer
+// write of the same field replaces the kept value.
 
 #include <functional>
 #include <string_view>

@@ -279,7 +279,7 @@ ServiceError unavailable() {
 
 template <class T>
 Task<T> refused(const ServiceError& error) {
-  return Task<T>::failedWith(error.message);
+  return Task<T>::failedWith(error);
 }
 
 }  // namespace
@@ -442,7 +442,7 @@ Task<NoResult> EmbeddedDocumentStore::mergeWrite(const DocumentReference& doc,
   if (!refusal) return Task<NoResult>::succeeded({});
   spdlog::warn("Write to {}/{} refused: {} ({})", doc.collection(), doc.id(), refusal->message,
                refusal->code);
-  return Task<NoResult>::failedWith(refusal->message);
+  return Task<NoResult>::failedWith(*refusal);
 }
 
 Task<DocumentSnapshot> EmbeddedDocumentStore::read(const DocumentReference& doc) {

@@ -328,7 +328,7 @@ class RemoteAuthService : public AuthService,
                         if (answer.ok()) {
                           task.succeed({});
                         } else {
-                          task.fail(answer.error->message);
+                          task.fail(*answer.error);
                         }
                       });
     return task;
@@ -337,7 +337,7 @@ class RemoteAuthService : public AuthService,
   Task<NoResult> updateUserProfile(const std::string& displayName) override {
     Task<NoResult> task;
     if (!currentUser()) {
-      task.fail(ServiceErrors::unauthenticated().message);
+      task.fail(ServiceErrors::unauthenticated());
       return task;
     }
     std::weak_ptr<RemoteAuthService> weak = weak_from_this();
@@ -347,7 +347,7 @@ class RemoteAuthService : public AuthService,
           onMainThread(weak, [answer = std::move(answer), task](RemoteAuthService& self) mutable {
             if (!answer.ok()) {
               self.sessionRefused(answer);
-              task.fail(answer.error->message);
+              task.fail(*answer.error);
               return;
             }
             self.refreshAccount(answer.body);
@@ -383,12 +383,12 @@ class RemoteAuthService : public AuthService,
     connection_->send(
         "POST", path, std::move(body), [weak, task, connection](Answer answer) mutable {
           if (!answer.ok()) {
-            task.fail(answer.error->message);
+            task.fail(*answer.error);
             return;
           }
           std::optional<StoredSession> session = sessionOf(answer.body, connection->baseUrl());
           if (!session) {
-            task.fail(ServiceErrors::unreadableAnswer().message);
+            task.fail(ServiceErrors::unreadableAnswer());
             return;
           }
           // Requests asked for after this one carry the new session.
@@ -438,7 +438,8 @@ class RemoteDocumentStore : public DocumentStore {
   Task<NoResult> mergeWrite(const DocumentReference& doc, const FieldMap& fields) override {
     if (doc.collection() != kArmyCollection || !safeId(doc.id())) {
       spdlog::warn("Write to {}/{} refused: not an army document id", doc.collection(), doc.id());
-      return Task<NoResult>::failedWith("There is no army document \"" + doc.id() + "\".");
+      return Task<NoResult>::failedWith(
+          ServiceErrors::badRequest("There is no army document \"" + doc.id() + "\"."));
     }
     // A fresh document is created under an id of the server's choosing.
     const bool create = doc.fresh();
@@ -455,7 +456,7 @@ class RemoteDocumentStore : public DocumentStore {
           spdlog::warn("Write to {} failed: {} ({})", where, answer.error->message,
                        answer.error->code);
           refused(auth, answer);
-          task.fail(answer.error->message);
+          task.fail(*answer.error);
         });
     return task;
   }
@@ -463,7 +464,7 @@ class RemoteDocumentStore : public DocumentStore {
   Task<DocumentSnapshot> read(const DocumentReference& doc) override {
     Task<DocumentSnapshot> task;
     if (doc.collection() != kArmyCollection || !safeId(doc.id())) {
-      task.fail("There is no army document \"" + doc.id() + "\".");
+      task.fail(ServiceErrors::badRequest("There is no army document \"" + doc.id() + "\"."));
       return task;
     }
     connection_->send("GET", "/v1/armys/" + doc.id(), std::nullopt,
@@ -474,12 +475,12 @@ class RemoteDocumentStore : public DocumentStore {
                         }
                         if (!answer.ok()) {
                           refused(auth, answer);
-                          task.fail(answer.error->message);
+                          task.fail(*answer.error);
                           return;
                         }
                         std::optional<DocumentSnapshot> snapshot = documentOf(answer.body);
                         if (!snapshot) {
-                          task.fail(ServiceErrors::unreadableAnswer().message);
+                          task.fail(ServiceErrors::unreadableAnswer());
                           return;
                         }
                         task.succeed(std::move(*snapshot));
@@ -491,7 +492,8 @@ class RemoteDocumentStore : public DocumentStore {
                                    std::int64_t bound, int limit) override {
     Task<QuerySnapshot> task;
     if (collection != kArmyCollection || armyFieldType(field) != ArmyFieldType::Int) {
-      task.fail("\"" + field + "\" is not an int field of the army documents.");
+      task.fail(ServiceErrors::badRequest("\"" + field +
+                                          "\" is not an int field of the army documents."));
       return task;
     }
     const std::string path = "/v1/armys?field=" + field + "&min=" + std::to_string(bound) +
@@ -499,19 +501,19 @@ class RemoteDocumentStore : public DocumentStore {
     connection_->send("GET", path, std::nullopt, [auth = auth_, task](Answer answer) mutable {
       if (!answer.ok()) {
         refused(auth, answer);
-        task.fail(answer.error->message);
+        task.fail(*answer.error);
         return;
       }
       if (!answer.body.is_object() || !answer.body.contains("documents") ||
           !answer.body["documents"].is_array()) {
-        task.fail(ServiceErrors::unreadableAnswer().message);
+        task.fail(ServiceErrors::unreadableAnswer());
         return;
       }
       QuerySnapshot snapshot;
       for (const Json& entry : answer.body["documents"]) {
         std::optional<DocumentSnapshot> doc = documentOf(entry);
         if (!doc) {
-          task.fail(ServiceErrors::unreadableAnswer().message);
+          task.fail(ServiceErrors::unreadableAnswer());
           return;
         }
         snapshot.documents.push_back(std::move(*doc));

@@ -39,6 +39,12 @@ ServiceError timedOut() {
 ServiceError unreadableAnswer() {
   return {"bad_answer", "The server sent an answer the game cannot read."};
 }
+
+bool isTransient(const std::string& code) {
+  return code.empty() || code == unreachable().code || code == timedOut().code ||
+         code == unreadableAnswer().code || code == unauthenticated().code || code == "internal" ||
+         code == "rate_limited";
+}
 }  // namespace ServiceErrors
 
 std::string normalisedEmail(const std::string& email) {

@@ -26,6 +26,12 @@ ServiceError badRequest(const std::string& why);
 ServiceError unreachable();
 ServiceError timedOut();
 ServiceError unreadableAnswer();
+
+/// True when a failure with `code` may pass if the same request is sent again later: the server
+/// could not be reached, did not answer, answered garbage, had trouble of its own or asked to
+/// slow down, the caller was not signed in (yet), or the failure came without a code. Any other
+/// code is the store refusing the request itself, which sending it again does not change.
+bool isTransient(const std::string& code);
 }  // namespace ServiceErrors
 
 /// Shortest password an account accepts.

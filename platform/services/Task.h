@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "platform/services/MainThreadQueue.h"
+#include "platform/services/ServiceError.h"
 
 namespace platform {
 
 /// Result type of a task that carries nothing but its outcome.
 using NoResult = std::monostate;
 
-/// A request's outcome: pending, then completed once as succeeded, failed (with a message) or
-/// cancelled. Copies share the same outcome.
+/// A request's outcome: pending, then completed once as succeeded, failed (with the service's
+/// error) or cancelled. Copies share the same outcome.
 template <class T>
 class Task {
  public:
@@ -40,6 +41,11 @@ class Task {
     task.fail(std::move(message));
     return task;
   }
+  static Task failedWith(ServiceError error) {
+    Task task;
+    task.fail(std::move(error));
+    return task;
+  }
 
   /// True once the task has an outcome.
   bool isCompleted() const {
@@ -55,7 +61,12 @@ class Task {
   }
   /// The service's own text of a failure; empty otherwise.
   std::string errorMessage() const {
-    return read([](const State& s) { return s.error; });
+    return read([](const State& s) { return s.error.message; });
+  }
+  /// The service's machine code of a failure ("forbidden", "timeout", ...); empty when the
+  /// failure came without one, and for a task that did not fail.
+  std::string errorCode() const {
+    return read([](const State& s) { return s.error.code; });
   }
   /// The result of a task that succeeded; a default value otherwise.
   T result() const {
@@ -79,10 +90,11 @@ class Task {
   void succeed(T value) {
     complete([&](State& s) { s.value = std::move(value); });
   }
-  void fail(std::string message) {
+  void fail(std::string message) { fail(ServiceError{std::string(), std::move(message)}); }
+  void fail(ServiceError error) {
     complete([&](State& s) {
       s.failed = true;
-      s.error = std::move(message);
+      s.error = std::move(error);
     });
   }
   void cancel() {
@@ -95,7 +107,7 @@ class Task {
     bool completed = false;
     bool cancelled = false;
     bool failed = false;
-    std::string error;
+    ServiceError error;
     std::optional<T> value;
     std::vector<Continuation> continuations;
   };

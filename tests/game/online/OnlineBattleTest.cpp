@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -382,8 +383,9 @@ TEST_F(OnlineBattleTest, AResultTheStoreRefusedIsKeptToldAndSentAtTheNextStart) 
   run(0.5f);
   settle();
   EXPECT_EQ(stored(opponent, "DefeseLost"), 1);
-  // The old account's potion write stays kept: nobody may write another player's document.
-  EXPECT_EQ(game::PendingWrites::count(), 1);
+  // The old account's potion write is refused (nobody may write another player's document) and
+  // dropped rather than sent again at every start.
+  EXPECT_EQ(game::PendingWrites::count(), 0);
 }
 
 }  // namespace
@@ -435,6 +437,19 @@ class PendingWritesTest : public ::testing::Test {
     return answer.value_or(true);
   }
 
+  /// Back on this machine's store (the attacker signed in there again): sends what was kept and
+  /// reads document `id`.
+  FieldMap flushAtHomeAndRead(const std::string& id) {
+    OnlineServices::configure({folder, "", 8.0f});
+    settle();
+    if (!OnlineServices::auth().currentUser()) signIn();
+    game::PendingWrites::flush();
+    settle();
+    Task<DocumentSnapshot> read = army(id).getSnapshot();
+    settle();
+    return read.result().fields;
+  }
+
   std::filesystem::path folder;
 };
 
@@ -456,15 +471,49 @@ TEST_F(PendingWritesTest, AWriteToAServerThatIsDownIsKeptAndArrivesOnceAStoreTak
 
   // A store that takes it (the attacker signed in there again): the kept write arrives and is
   // forgotten.
-  OnlineServices::configure({folder, "", 8.0f});
-  settle();
-  if (!OnlineServices::auth().currentUser()) signIn();
-  game::PendingWrites::flush();
-  settle();
+  const FieldMap stored = flushAtHomeAndRead(defender);
   EXPECT_EQ(game::PendingWrites::count(), 0);
-  Task<DocumentSnapshot> read = army(defender).getSnapshot();
-  settle();
-  EXPECT_EQ(fieldInt(read.result().fields.at("DefeseLost")), 1);
+  EXPECT_EQ(fieldInt(stored.at("DefeseLost")), 1);
+}
+
+TEST_F(PendingWritesTest, AKeptWriteTheStoreRefusesIsDroppedAndTheOthersStillArrive) {
+  struct Case {
+    std::string what;
+    FieldMap kept;                             // written while the server is down
+    std::map<std::string, std::int64_t> then;  // the defender's document after the flush
+  };
+  const Case cases[] = {
+      // The defender collected meanwhile: a count more than one above the stored one.
+      {"stale count", {{"DefeseWin", intField(3)}}, {{"DefeseWin", 0}, {"ArmyLevel", 4}}},
+      {"another player's field", {{"ArmyLevel", intField(9)}}, {{"ArmyLevel", 4}}},
+      {"refused beside a good one",
+       {{"DefeseWin", intField(3)}, {"DefeseLost", intField(1)}},
+       {{"DefeseWin", 0}, {"DefeseLost", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OnlineServices::configure({folder, "", 8.0f});
+    const std::string defender = signIn();
+    army(defender).setMerge(
+        {{"DefeseWin", intField(0)}, {"DefeseLost", intField(0)}, {"ArmyLevel", intField(4)}});
+    OnlineServices::auth().signOut();
+    settle();
+    signIn();
+    OnlineServices::configure({folder, "http://127.0.0.1:1", 2.0f});
+    EXPECT_FALSE(sendAndWait(defender, c.kept));
+    EXPECT_EQ(game::PendingWrites::count(), 1);
+
+    const FieldMap stored = flushAtHomeAndRead(defender);
+    EXPECT_EQ(game::PendingWrites::count(), 0);
+    for (const auto& [name, value] : c.then)
+      EXPECT_EQ(fieldInt(stored.at(name)), value) << name;
+    // Not sent again at the next start.
+    game::PendingWrites::flush();
+    settle();
+    EXPECT_EQ(game::PendingWrites::count(), 0);
+    OnlineServices::auth().signOut();
+    settle();
+  }
 }
 
 }  // namespace

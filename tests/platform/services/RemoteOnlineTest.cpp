@@ -288,19 +288,20 @@ TEST_F(RemoteOnlineTest, AServerThatIsDownSlowOrBrokenGivesFailuresNotHangs) {
   });
   struct Case {
     std::string what, url, message;
+    ServiceError error;  // the code the failed task carries
   };
+  const ServiceError unreadable = ServiceErrors::unreadableAnswer();
   const Case cases[] = {
-      {"down", down, ServiceErrors::unreachable().message},
-      {"garbage", garbage.url(), ServiceErrors::unreadableAnswer().message},
-      {"broken", broken.url(), ServiceErrors::unreadableAnswer().message + " (HTTP 500)"},
-      {"wrong shape", wrongShape.url(), ServiceErrors::unreadableAnswer().message},
-      {"numeric error code", numericCode.url(),
-       ServiceErrors::unreadableAnswer().message + " (HTTP 500)"},
-      {"token with a line break", injecting.url(), ServiceErrors::unreadableAnswer().message},
-      {"redirect", redirecting.url(), ServiceErrors::unreadableAnswer().message + " (HTTP 302)"},
-      {"number beyond int64", beyondInt64.url(), ServiceErrors::unreadableAnswer().message},
-      {"endless", endless.url(), ServiceErrors::unreadableAnswer().message},
-      {"slow", slow.url(), ServiceErrors::timedOut().message},
+      {"down", down, ServiceErrors::unreachable().message, ServiceErrors::unreachable()},
+      {"garbage", garbage.url(), unreadable.message, unreadable},
+      {"broken", broken.url(), unreadable.message + " (HTTP 500)", unreadable},
+      {"wrong shape", wrongShape.url(), unreadable.message, unreadable},
+      {"numeric error code", numericCode.url(), unreadable.message + " (HTTP 500)", unreadable},
+      {"token with a line break", injecting.url(), unreadable.message, unreadable},
+      {"redirect", redirecting.url(), unreadable.message + " (HTTP 302)", unreadable},
+      {"number beyond int64", beyondInt64.url(), unreadable.message, unreadable},
+      {"endless", endless.url(), unreadable.message, unreadable},
+      {"slow", slow.url(), ServiceErrors::timedOut().message, ServiceErrors::timedOut()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -309,6 +310,8 @@ TEST_F(RemoteOnlineTest, AServerThatIsDownSlowOrBrokenGivesFailuresNotHangs) {
     Task<AuthUser> signIn = finished(auth().signInAnonymously());
     EXPECT_TRUE(signIn.isFaulted());
     EXPECT_EQ(signIn.errorMessage(), c.message);
+    EXPECT_EQ(signIn.errorCode(), c.error.code);
+    EXPECT_TRUE(ServiceErrors::isTransient(signIn.errorCode()));
     EXPECT_FALSE(auth().currentUser());
     Task<DocumentSnapshot> read = finished(armys().document("someone").getSnapshot());
     EXPECT_TRUE(read.isFaulted());
@@ -322,6 +325,24 @@ TEST_F(RemoteOnlineTest, AServerThatIsDownSlowOrBrokenGivesFailuresNotHangs) {
   Task<AuthUser> signIn = finished(auth().signInAnonymously());
   EXPECT_EQ(signIn.errorMessage(), ServiceErrors::timedOut().message);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+TEST_F(RemoteOnlineTest, ServicesDroppedWhileARequestIsOutEndQuietlyOnTheWorker) {
+  // The request's callback then holds the connection last and lets it go on the worker thread,
+  // which once tried to wait for itself and aborted the game.
+  FakeServer late([](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    res.status = 403;
+    res.set_content(R"({"error": {"code": "forbidden", "message": "no"}})", "application/json");
+  });
+  open(late.url());
+  Task<AuthUser> signIn = auth().signInAnonymously();
+  OnlineServices::reset();
+  EXPECT_TRUE(finished(signIn).isFaulted());
+  EXPECT_EQ(signIn.errorCode(), "forbidden");
+  EXPECT_FALSE(ServiceErrors::isTransient(signIn.errorCode()));
+  // The worker drops the connection just after completing the task.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 }  // namespace
