@@ -429,7 +429,9 @@ platform::Sequence Menu::addCharacterButtons() {
     }
     co_await platform::wait(0.1f);
   }
-  setStatsView(0);
+  // The first stats view is the selected troop's: troop 0 unless the player chose another while
+  // the buttons were still appearing, whose preview is already showing.
+  setStatsView(indexTroopSelected);
 }
 
 void Menu::selectEditTroop(int index) {

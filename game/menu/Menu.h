@@ -191,7 +191,8 @@ class Menu : public platform::Behaviour {
   void openTroops();
   /// Shop off, start panel on.
   void backTroops();
-  /// Makes the shop buttons one by one, 0.1 s apart, then shows troop 0's stats.
+  /// Makes the shop buttons one by one, 0.1 s apart, then shows the selected troop's stats (troop
+  /// 0 unless one was chosen meanwhile).
   platform::Sequence addCharacterButtons();
   /// Switches the preview when another troop is chosen and shows its stats.
   void selectEditTroop(int index);

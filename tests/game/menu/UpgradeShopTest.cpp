@@ -245,6 +245,34 @@ TEST_F(UpgradeShopTest, ChoosingTheShownTroopAgainAddsNoSwitchEffect) {
   EXPECT_EQ(menu().indexTroopSelected, 2);
 }
 
+TEST_F(UpgradeShopTest, ATroopClickedWhileTheButtonsAreStillAppearingKeepsItsStats) {
+  // The button row finishes some time after the shop opens; a troop chosen before then must keep
+  // its preview and its stats once the last button is made.
+  struct Case {
+    int index;
+    float secondsAfterOpening;
+  };
+  const Case cases[] = {{1, 0.15f}, {3, 0.3f}, {2, 0.35f}, {3, 0.6f}, {1, 1.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "troop " << c.index << " at " << c.secondsAfterOpening);
+    prefs().setInt(keys::unitLevel(c.index), 2);
+    loadMenu();
+    click("Canvas/Start panel/Upgrades");
+    wait(c.secondsAfterOpening);
+    ASSERT_TRUE(menu().troops.at(static_cast<size_t>(c.index)).button.get());
+    select(c.index);
+    wait(0.1f * static_cast<float>(menu().troops.size()) + 0.2f);
+    const GameObject& unit = *menu().troops[static_cast<size_t>(c.index)].deployableTroops.get();
+    EXPECT_EQ(menu().indexTroopSelected, c.index);
+    EXPECT_EQ(textOf(menu().statsName), unit.name);
+    EXPECT_EQ(textOf(menu().statsLevel), "Level 2");
+    EXPECT_EQ(buyCaption(), "Unlock Level 3 \n 120 Gems");
+    for (Transform* preview : menu().PerspectiveRender->transform().children())
+      EXPECT_EQ(preview->gameObject().activeSelf(), preview->gameObject().name == unit.name);
+    prefs().setInt(keys::unitLevel(c.index), 0);
+  }
+}
+
 TEST_F(UpgradeShopTest, TheShopOpensAtOnceAfterABattlesMenuButtonOnly) {
   game::CrossSceneInformation::openTroops = true;  // what a placement controller's menu step sets
   loadMenu();
