@@ -487,7 +487,11 @@ void GameApp::advance(float dt) {
   ++framesRun_;
   ++sceneFrames_;
   if (sceneStart_) startSceneRecording();
-  // Between frames: service results, the ads' own clock, the silent audio clock.
+  // Between frames: service results, the ads' own clock, the silent audio clock. A replay does
+  // not outrun the network: a request's answer is in by the next frame, so a recorded online
+  // session plays the same on a fast build and a slow one.
+  if (replay_ && !MainThreadQueue::instance().waitForExpected(std::chrono::seconds(60)))
+    spdlog::warn("A service request of the replay is still unanswered after 60 s");
   MainThreadQueue::instance().drain();
   AdService::instance().tick(dt);
   PurchaseService::instance().tick(dt);

@@ -32,4 +32,23 @@ void MainThreadQueue::clear() {
   tasks_.clear();
 }
 
+std::shared_ptr<void> MainThreadQueue::expect() {
+  {
+    std::lock_guard lock(mutex_);
+    ++expected_;
+  }
+  return std::shared_ptr<void>(nullptr, [this](void*) {
+    {
+      std::lock_guard lock(mutex_);
+      --expected_;
+    }
+    settled_.notify_all();
+  });
+}
+
+bool MainThreadQueue::waitForExpected(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return settled_.wait_for(lock, limit, [this] { return expected_ == 0; });
+}
+
 }  // namespace platform

@@ -161,10 +161,12 @@ class RemoteConnection {
   /// `token` when given); `done` runs there with the answer.
   void send(std::string method, std::string path, std::optional<Json> body,
             std::function<void(Answer)> done, std::optional<std::string> token = std::nullopt) {
+    // Counted as expected until the job is gone (run, or dropped with the connection).
+    auto expected = MainThreadQueue::instance().expect();
     std::lock_guard lock(state_->mutex);
     state_->jobs.push_back([method = std::move(method), path = std::move(path),
                             body = std::move(body), done = std::move(done),
-                            token = std::move(token)](State& state) mutable {
+                            token = std::move(token), expected](State& state) mutable {
       Answer answer = request(state, method, path, body, token);
       if (body) body->clear();  // the request may have carried a password
       if (!state.stopping) done(std::move(answer));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -346,3 +347,25 @@ TEST_F(RemoteOnlineTest, ServicesDroppedWhileARequestIsOutEndQuietlyOnTheWorker)
 }
 
 }  // namespace
+
+// A replay waits for the answers of its requests instead of counting on real time: while a
+// request is out the queue says so, and once it is answered the result is already queued.
+TEST_F(RemoteOnlineTest, ARequestIsExpectedUntilItsAnswerIsQueued) {
+  std::atomic<bool> release = false;
+  FakeServer slow([&](const httplib::Request&, httplib::Response& res) {
+    while (!release)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    res.set_content(R"({"error":{"code":"unavailable","message":"later"}})", "application/json");
+    res.status = 503;
+  });
+  open(slow.url());
+  MainThreadQueue& queue = MainThreadQueue::instance();
+  EXPECT_TRUE(queue.waitForExpected(std::chrono::milliseconds(0)));
+  Task<AuthUser> user = auth().signInAnonymously();
+  EXPECT_FALSE(queue.waitForExpected(std::chrono::milliseconds(50)));
+  release = true;
+  ASSERT_TRUE(queue.waitForExpected(std::chrono::seconds(20)));
+  queue.drain();
+  EXPECT_TRUE(user.isCompleted());
+  EXPECT_TRUE(user.isFaulted());
+}
