@@ -38,6 +38,17 @@ constexpr const char* kGridCells = "Canvas/Grid View/Grid Panel/";
 constexpr int kPeasant = 0;
 constexpr int kBowman = 3;
 
+// Service answers reach the game between frames; a few drains deliver chained ones.
+void settle() {
+  for (int i = 0; i < 3; ++i)
+    MainThreadQueue::instance().drain();
+}
+std::string signIn() {
+  Task<AuthUser> user = OnlineServices::auth().signInAnonymously();
+  settle();
+  return user.result().userId;
+}
+
 class OnlineBattleTest : public LevelFixture {
  protected:
   void SetUp() override {
@@ -64,15 +75,6 @@ class OnlineBattleTest : public LevelFixture {
     LoadOnlineArmy::reset();
   }
 
-  static void settle() {
-    for (int i = 0; i < 3; ++i)
-      MainThreadQueue::instance().drain();
-  }
-  static std::string signIn() {
-    Task<AuthUser> user = OnlineServices::auth().signInAnonymously();
-    settle();
-    return user.result().userId;
-  }
   static CollectionReference armys() { return OnlineServices::documents().collection("armys"); }
   /// A field of a stored document as an int (-1 when absent).
   int stored(const std::string& id, const std::string& field) {
@@ -411,15 +413,6 @@ class PendingWritesTest : public ::testing::Test {
     MainThreadQueue::instance().clear();
     PrefsStore::resetInstance();
     std::filesystem::remove_all(folder);
-  }
-  static void settle() {
-    for (int i = 0; i < 3; ++i)
-      MainThreadQueue::instance().drain();
-  }
-  static std::string signIn() {
-    Task<AuthUser> user = OnlineServices::auth().signInAnonymously();
-    settle();
-    return user.result().userId;
   }
   static DocumentReference army(const std::string& id) {
     return OnlineServices::documents().collection("armys").document(id);
