@@ -44,7 +44,6 @@ namespace {
 
 constexpr const char* kHidePanel = "hide panel";
 constexpr const char* kShow = "show";
-constexpr const char* kHide = "hide";
 constexpr platform::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 // The erase key: held, it is erase mode.
 constexpr platform::KeyCode kEraseKey = platform::KeyCode::X;

@@ -19,7 +19,8 @@ class Behaviour;
 /// Runs the timers and sequences of a scene.
 class Scheduler : public SceneSystem {
  public:
-  explicit Scheduler(Scene& scene) : scene_(scene) {}
+  // One per scene; it needs nothing of the scene beyond its frames.
+  explicit Scheduler(Scene&) {}
   ~Scheduler() override;
 
   int order() const override { return 100; }
@@ -64,7 +65,6 @@ class Scheduler : public SceneSystem {
   void resume(Running& running);
   void schedule(Running& running);
 
-  Scene& scene_;
   std::vector<std::unique_ptr<Timer>> timers_;  // a heap, the next one due at the front
   std::vector<std::unique_ptr<Running>> sequences_;
   uint64_t nextOrder_ = 0;
