@@ -7,7 +7,6 @@ namespace game {
 
 void TeamPaint::repaint() {
   const std::string& tag = gameObject().tag();
-  paintedTag_ = tag;
   const platform::Color color = tag == "Enemy" ? enemyColor : knightColor;
   for (auto* renderer : gameObject().getComponentsInChildren<platform::MeshRenderer>(true)) {
     if (renderer->gameObject().name.rfind("Team", 0) != 0) continue;
@@ -16,10 +15,6 @@ void TeamPaint::repaint() {
       material.color = {color.r, color.g, color.b, material.color.a};
     }
   }
-}
-
-void TeamPaint::lateUpdate() {
-  if (gameObject().tag() != paintedTag_) repaint();
 }
 
 }  // namespace game

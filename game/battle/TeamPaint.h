@@ -2,14 +2,13 @@
 // Paints a unit's team parts in its side's colour, following its tag, so one template serves both
 // sides and a converted unit changes colour with its tag.
 
-#include <string>
-
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
 namespace game {
 
-/// Colours every MeshRenderer below the object whose name starts with "Team".
+/// Colours every MeshRenderer below the object whose name starts with "Team"; paints when it wakes
+/// and whenever the object's tag changes.
 class TeamPaint : public platform::Behaviour {
  public:
   platform::Color knightColor{0.16f, 0.38f, 0.95f, 1.0f};
@@ -26,10 +25,7 @@ class TeamPaint : public platform::Behaviour {
 
  protected:
   void awake() override { repaint(); }
-  void lateUpdate() override;
-
- private:
-  std::string paintedTag_;
+  void onTagChanged() override { repaint(); }
 };
 
 }  // namespace game

@@ -90,7 +90,10 @@ void Unit::fixedUpdate() {
       if (!bar->activeSelf()) bar->setActive(true);
       Vec3 facing;
       if (billboardTarget(scene(), position, facing)) bar->transform().lookAt(facing);
-      if (platform::ui::Slider* slider = slider_.get()) slider->setValue(lives);
+      if (lives != shownLives_) {
+        if (platform::ui::Slider* slider = slider_.get()) slider->setValue(lives);
+        shownLives_ = lives;
+      }
     }
   }
   // 2. Death.
@@ -212,18 +215,26 @@ platform::Sequence Unit::dying() {
   addToStoredInt(platform::PrefsStore::instance(), StoreKeys::killedBy(attackTag), 1);
 }
 
+platform::ModelOutline* Unit::outline() {
+  if (!outlineFound_) {
+    outline_.reset(gameObject().getComponentInChildren<platform::ModelOutline>(true));
+    outlineFound_ = true;
+  }
+  return outline_.get();
+}
+
 void Unit::changeMaterialDamage() {
-  if (auto* outline = gameObject().getComponentInChildren<platform::ModelOutline>(true)) {
-    outline->color = 0;
-    outline->setEnabled(aplingDamage);
+  if (platform::ModelOutline* model = outline()) {
+    model->color = 0;
+    model->setEnabled(aplingDamage);
   }
   aplingDamage = false;
 }
 
 void Unit::ToggleChangeMaterial() {
-  if (auto* outline = gameObject().getComponentInChildren<platform::ModelOutline>(true)) {
-    outline->color = 2;
-    outline->setEnabled(!outline->enabled());
+  if (platform::ModelOutline* model = outline()) {
+    model->color = 2;
+    model->setEnabled(!model->enabled());
   }
 }
 

@@ -2,6 +2,7 @@
 // A soldier of either side. Once started it counts its opponents, picks the nearest, walks to it,
 // drains its health while in reach, wanders when it has no target, and dies below 1 health.
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@ class NavMeshAgent;
 class Animator;
 class AudioSource;
 class ParticleSystem;
+class ModelOutline;
 }  // namespace platform
 
 namespace game {
@@ -108,8 +110,15 @@ class Unit : public platform::Behaviour {
   // The Unit of the current target, looked up once per target rather than every step.
   Unit* targetUnit();
 
+  // The damage outline of the model, looked up once.
+  platform::ModelOutline* outline();
+
   // Handles resolved once where the lookup would otherwise run every physics step.
   platform::Ref<platform::ui::Slider> slider_;
+  platform::Ref<platform::ModelOutline> outline_;
+  bool outlineFound_ = false;
+  // The health the bar shows, so that it is set only when the health changed (NaN: not yet).
+  float shownLives_ = std::numeric_limits<float>::quiet_NaN();
   platform::Animator::ParameterId attacking_{"Attacking"};
   platform::ObjectId targetId_{};
   platform::Ref<Unit> targetUnit_;

@@ -16,7 +16,13 @@ namespace platform {
 
 /// How a clip writes one float property.
 struct AnimatableProperty {
+  /// The transform's own fields, which the animator writes directly; Custom goes through `set`.
+  enum class Kind : unsigned char { Custom, LocalPosition, LocalScale, Active };
+
   std::string name;
+  Kind kind = Kind::Custom;
+  /// The vector component (0..2) for LocalPosition and LocalScale.
+  int axis = 0;
   /// The component of the property's type on `object`, or nullptr.
   std::function<Component*(GameObject& object)> find;
   /// Writes the animated value into the component `find` returned.
@@ -33,11 +39,16 @@ class AnimatableProperties {
   void add(const std::string& name, std::function<void(T&, float)> set) {
     AnimatableProperty& property = properties_[name];
     property.name = name;
+    property.kind = AnimatableProperty::Kind::Custom;
     property.find = [](GameObject& object) -> Component* { return object.getComponent<T>(); };
     property.set = [set = std::move(set)](Component& c, float value) {
       set(static_cast<T&>(c), value);
     };
   }
+
+  /// Writes `value` into `component` (found by the property's `find`): the built-in transform
+  /// fields directly, the others through their `set`.
+  static void write(const AnimatableProperty& property, Component& component, float value);
 
   /// The property with this name, or nullptr.
   const AnimatableProperty* find(std::string_view name) const;
@@ -48,6 +59,8 @@ class AnimatableProperties {
 
  private:
   AnimatableProperties();
+  // A built-in transform property, written by kind rather than through a std::function.
+  void addTransformField(const std::string& name, AnimatableProperty::Kind kind, int axis);
 
   std::map<std::string, AnimatableProperty, std::less<>> properties_;
 };

@@ -1,6 +1,8 @@
 #include "platform/anim/Animator.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/anim/AnimatableProperties.h"
 #include "platform/anim/AnimationClip.h"
@@ -40,6 +42,10 @@ bool constantValue(const AnimationCurve& curve, float& value) {
   return true;
 }
 
+bool sameBits(const Quat& a, const Quat& b) {
+  return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+}
+
 }  // namespace
 
 void Animator::syncController() const {
@@ -66,6 +72,7 @@ void Animator::syncController() const {
   bindings_.clear();
   current_ = nullptr;
   currentClip_ = nullptr;
+  rewrite_ = true;
   state_ = controller && !controller->states.empty() ? controller->entry : -1;
   stateTime_ = 0.0f;
 }
@@ -199,10 +206,16 @@ void Animator::rebind() {
   bindings_.clear();
   current_ = nullptr;
   currentClip_ = nullptr;
+  rewrite_ = true;
 }
 
 void Animator::update() {
   evaluate(unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+}
+
+void Animator::onEnable() {
+  // Whatever moved the parts while the animator was off gets the clip's values again.
+  rewrite_ = true;
 }
 
 void Animator::evaluate(float seconds) {
@@ -266,6 +279,7 @@ bool Animator::tryTransition() {
 void Animator::enterState(int state) {
   state_ = state;
   stateTime_ = 0.0f;
+  rewrite_ = true;
 }
 
 Animator::ClipBinding& Animator::binding(const AnimationClip& clip) {
@@ -326,24 +340,44 @@ void Animator::writePose() {
   if (currentClip_ != state.clip.get()) {
     current_ = &binding(*state.clip);
     currentClip_ = state.clip.get();
+    rewrite_ = true;
   }
-  const ClipBinding& bound = *current_;
-  for (const BoundCurve& b : bound.curves) {
-    if (Component* target = b.target.get())
-      b.property->set(*target, b.constant ? b.value : b.curve->evaluate(time));
+  ClipBinding& bound = *current_;
+  if (rewrite_) {
+    rewrite_ = false;
+    for (BoundCurve& b : bound.curves)
+      b.written = false;
+    for (BoundRotation& r : bound.rotations)
+      r.written = false;
   }
-  for (const BoundRotation& r : bound.rotations) {
+  // A part whose value did not change is not touched: most of a unit's parts hold still for most
+  // of a clip, and the weapon's reach stays off in every clip but the strike.
+  for (BoundCurve& b : bound.curves) {
+    const float value = b.constant ? b.value : b.curve->evaluate(time);
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    if (b.written && bits == b.last) continue;
+    Component* target = b.target.get();
+    if (!target) continue;
+    AnimatableProperties::write(*b.property, *target, value);
+    b.written = true;
+    b.last = bits;
+  }
+  for (BoundRotation& r : bound.rotations) {
+    if (r.constant && r.written) continue;
+    Quat rotation = r.rotation;
+    if (!r.constant) {
+      Vec3 degrees = r.restDegrees;
+      for (int axis = 0; axis < 3; ++axis) {
+        if (r.axes[axis]) degrees[axis] = r.axes[axis]->evaluate(time);
+      }
+      rotation = quatFromEuler(degrees);
+    }
+    if (r.written && sameBits(rotation, r.last)) continue;
     Transform* target = r.target.get();
     if (!target) continue;
-    if (r.constant) {
-      target->localRotation = r.rotation;
-      continue;
-    }
-    Vec3 degrees = r.restDegrees;
-    for (int axis = 0; axis < 3; ++axis) {
-      if (r.axes[axis]) degrees[axis] = r.axes[axis]->evaluate(time);
-    }
-    target->localRotation = quatFromEuler(degrees);
+    target->localRotation = rotation;
+    r.written = true;
+    r.last = rotation;
   }
 }
 

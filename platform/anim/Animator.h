@@ -1,8 +1,11 @@
 #pragma once
 // Runs an AnimatorController on an object: keeps the parameter values, picks the current state of
 // layer 0 through the transitions, and writes the state's clip into the objects below it every
-// frame in game time (so it stands still at time scale 0). A disabled animator keeps and accepts
-// parameters but does not evaluate; one without a controller only keeps parameters.
+// frame in game time (so it stands still at time scale 0). A part is written when its value differs
+// from the one this animator last wrote there, and every part of the clip when a state is entered,
+// the clip is bound again or the animator is enabled: code that moves an animated part in between
+// keeps its value until the clip changes it. A disabled animator keeps and accepts parameters but
+// does not evaluate; one without a controller only keeps parameters.
 
 #include <cstdint>
 #include <memory>
@@ -87,6 +90,7 @@ class Animator : public Behaviour {
 
  protected:
   void update() override;
+  void onEnable() override;
 
  private:
   struct Parameter {
@@ -102,6 +106,9 @@ class Animator : public Behaviour {
     Ref<Component> target;
     bool constant = false;
     float value = 0.0f;
+    // The bits of the value last written, valid while `written`.
+    bool written = false;
+    uint32_t last = 0;
   };
   // The Euler curves of one transform, combined into one rotation; unanimated axes keep the pose
   // the transform had when first bound.
@@ -112,6 +119,9 @@ class Animator : public Behaviour {
     // Set when no bound axis changes over the clip: the rotation it always writes.
     bool constant = false;
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The rotation last written, valid while `written`.
+    bool written = false;
+    Quat last{1.0f, 0.0f, 0.0f, 0.0f};
   };
   struct ClipBinding {
     std::vector<BoundCurve> curves;
@@ -142,6 +152,8 @@ class Animator : public Behaviour {
   // The binding of the current state's clip, found once per state (map nodes do not move).
   mutable ClipBinding* current_ = nullptr;
   mutable const AnimationClip* currentClip_ = nullptr;
+  // Set when every part of the current clip must be written again (see the top of this file).
+  mutable bool rewrite_ = true;
   std::unordered_map<std::string, Vec3> restEuler_;  // by child path, kept across controllers
 };
 

@@ -58,6 +58,8 @@ class Component {
   virtual void onDisable() {}
   /// Called when the component is destroyed (end of frame).
   virtual void onDestroy() {}
+  /// Called when the object's tag changed.
+  virtual void onTagChanged() {}
 
  protected:
   // Re-evaluates isActiveAndEnabled and sends awake/onEnable/onDisable as needed.

@@ -40,6 +40,8 @@ void GameObject::setTag(std::string newTag) {
   scene_->tagRemoved(*this);
   tag_ = std::move(newTag);
   scene_->tagAdded(*this);
+  for (size_t i = 0; i < components_.size(); ++i)
+    components_[i]->onTagChanged();
 }
 
 void GameObject::setActive(bool active) {

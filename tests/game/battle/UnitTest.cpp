@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/battle/OpponentIndex.h"
+#include "game/battle/TeamPaint.h"
 #include "game/battle/WalkArea.h"
 #include "game/data/StoreKeys.h"
 #include "platform/anim/Animator.h"
@@ -208,4 +209,27 @@ TEST(UnitTest, TheDamageOutlineLightsAtTheFirstTickThenOnlyAfterHits) {
   f.unit(knight).aplingDamage = true;
   f.simulate(0.35f);
   EXPECT_TRUE(outline->enabled());
+}
+
+TEST(UnitTest, TeamPartsTakeTheColourOfTheTagAsSoonAsItChanges) {
+  BattleFixture f;
+  GameObject& unit = f.spawn("Swordsman", 0, 0, "Knight");
+  const auto& paint = *unit.getComponent<TeamPaint>();
+  auto colour = [&](const char* path) {
+    return unit.transform()
+        .find(path)
+        ->gameObject()
+        .getComponent<platform::MeshRenderer>()
+        ->materials.front()
+        .color;
+  };
+  const platform::Color skin = colour("Model/Head");
+  EXPECT_EQ(colour("Model/TeamBody"), paint.knightColor);
+  // A converted unit is repainted by the tag change itself, before any frame runs.
+  unit.setTag("Enemy");
+  EXPECT_EQ(colour("Model/TeamBody"), paint.enemyColor);
+  EXPECT_EQ(colour("Model/ShoulderL/TeamShield"), paint.enemyColor);
+  EXPECT_EQ(colour("Model/Head"), skin) << "parts not named Team keep their colour";
+  unit.setTag("Knight");
+  EXPECT_EQ(colour("Model/TeamBody"), paint.knightColor);
 }

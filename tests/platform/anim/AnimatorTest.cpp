@@ -147,7 +147,10 @@ TEST_F(AnimatorTest, ClipWritesInterpolatedKeysIntoChildren) {
   clip("Slide", Json::parse(R"({"length": 2, "curves": [
       {"path": "Body/Arm", "property": "localPosition.x", "keys": [[0, 0], [1, 4], [2, 2]]},
       {"path": "Body/Arm", "property": "localEulerAngles.y", "keys": [[0, 0], [2, 90]]},
-      {"path": "Body", "property": "Fader.alpha", "keys": [[0.5, 1], [1.5, 0]]}]})"));
+      {"path": "Body", "property": "Fader.alpha", "keys": [[0.5, 1], [1.5, 0]]},
+      {"path": "Body/Arm", "property": "localScale.y", "keys": [[0, 1], [2, 3]]},
+      {"path": "Body/Arm", "property": "active", "keys": [[0, 1], [0.9, 1], [1, 0], [1.4, 0],
+                                                          [1.45, 1]]}]})"));
   Animator& animator = animate(Json::parse(R"({"states": [{"name": "Slide", "clip": "Slide"}]})"));
 
   struct Case {
@@ -155,12 +158,15 @@ TEST_F(AnimatorTest, ClipWritesInterpolatedKeysIntoChildren) {
     float x;
     float yaw;
     float alpha;
+    float scaleY;
+    bool active;  // on from 0.5 up
   };
   const Case cases[] = {
-      // time  x     yaw    alpha
-      {0.0f, 0.0f, 0.0f, 1.0f},  // before the first alpha key: held
-      {0.5f, 2.0f, 22.5f, 1.0f}, {1.0f, 4.0f, 45.0f, 0.5f}, {1.5f, 3.0f, 67.5f, 0.0f},
-      {2.0f, 2.0f, 90.0f, 0.0f}, {3.0f, 2.0f, 90.0f, 0.0f},  // past the end: the last keys hold
+      // time  x     yaw    alpha scaleY active
+      {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, true},  // before the first alpha key: held
+      {0.5f, 2.0f, 22.5f, 1.0f, 1.5f, true},  {1.0f, 4.0f, 45.0f, 0.5f, 2.0f, false},
+      {1.5f, 3.0f, 67.5f, 0.0f, 2.5f, true}, {2.0f, 2.0f, 90.0f, 0.0f, 3.0f, true},
+      {3.0f, 2.0f, 90.0f, 0.0f, 3.0f, true},  // past the end: the last keys hold
   };
   float now = 0.0f;
   for (const Case& c : cases) {
@@ -172,6 +178,8 @@ TEST_F(AnimatorTest, ClipWritesInterpolatedKeysIntoChildren) {
     EXPECT_NEAR(euler.y, c.yaw, 1e-3f);
     EXPECT_NEAR(euler.x, 30.0f, 1e-3f) << "an axis the clip does not key keeps its pose";
     EXPECT_NEAR(fader.alpha, c.alpha, 1e-4f);
+    EXPECT_NEAR(arm->transform().localScale.y, c.scaleY, 1e-4f);
+    EXPECT_EQ(arm->activeSelf(), c.active);
   }
 }
 
@@ -207,7 +215,7 @@ TEST_F(AnimatorTest, AnimatorWithoutControllerKeepsWhatIsSetOnIt) {
   EXPECT_EQ(animator.currentStateName(), "Idle");
 }
 
-TEST_F(AnimatorTest, HeldKeysAreWrittenEveryFrameAndEachStateWritesItsOwnClip) {
+TEST_F(AnimatorTest, HeldKeysAreWrittenOnEnteringAStateAndEachStateWritesItsOwnClip) {
   arm->transform().setLocalEulerAngles({0.0f, 0.0f, 10.0f});
   clip("Hold", Json::parse(R"({"length": 1, "loop": true, "curves": [
       {"path": "Body/Arm", "property": "localPosition.z", "keys": [[0, 3], [1, 3]]},
@@ -229,12 +237,20 @@ TEST_F(AnimatorTest, HeldKeysAreWrittenEveryFrameAndEachStateWritesItsOwnClip) {
   EXPECT_EQ(t.localPosition.z, 3.0f);
   EXPECT_NEAR(t.localEulerAngles().x, 40.0f, 1e-3f);
   EXPECT_NEAR(t.localEulerAngles().z, 10.0f, 1e-3f) << "the unkeyed axes keep their pose";
-  // Something else moves the arm: the held keys win again on the next frame.
+  // Something else moves the arm: a held key changes nothing, so the animator leaves the arm be
+  // until it enters a state, or is enabled, again.
   t.localPosition.z = 9.0f;
   t.setLocalEulerAngles({0.0f, 0.0f, 0.0f});
   frames(1);
+  EXPECT_EQ(t.localPosition.z, 9.0f);
+  EXPECT_NEAR(t.localEulerAngles().x, 0.0f, 1e-3f);
+  animator.setEnabled(false);
+  frames(1);
+  animator.setEnabled(true);
+  frames(1);
   EXPECT_EQ(t.localPosition.z, 3.0f);
   EXPECT_NEAR(t.localEulerAngles().x, 40.0f, 1e-3f);
+  t.localPosition.z = 9.0f;
 
   // The flag set through an id switches the state as by name, and each state writes its own clip.
   animator.setBool(attacking, true);
@@ -244,8 +260,10 @@ TEST_F(AnimatorTest, HeldKeysAreWrittenEveryFrameAndEachStateWritesItsOwnClip) {
   EXPECT_LT(t.localPosition.z, 1.0f) << "the swing starts at 0";
   animator.setBool("Attacking", false);
   EXPECT_FALSE(animator.getBool(attacking));
+  t.setLocalEulerAngles({0.0f, 0.0f, 0.0f});
   frames(1);
-  EXPECT_EQ(t.localPosition.z, 3.0f);
+  EXPECT_EQ(t.localPosition.z, 3.0f) << "entering the state writes its held keys";
+  EXPECT_NEAR(t.localEulerAngles().x, 40.0f, 1e-3f);
 
   // Another controller rebuilds the parameter list; the id finds its parameter there, and an id
   // for a name the controller lacks adds it as a setter by name does.
