@@ -164,7 +164,7 @@ TEST_F(AnimatorTest, ClipWritesInterpolatedKeysIntoChildren) {
   const Case cases[] = {
       // time  x     yaw    alpha scaleY active
       {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, true},  // before the first alpha key: held
-      {0.5f, 2.0f, 22.5f, 1.0f, 1.5f, true},  {1.0f, 4.0f, 45.0f, 0.5f, 2.0f, false},
+      {0.5f, 2.0f, 22.5f, 1.0f, 1.5f, true}, {1.0f, 4.0f, 45.0f, 0.5f, 2.0f, false},
       {1.5f, 3.0f, 67.5f, 0.0f, 2.5f, true}, {2.0f, 2.0f, 90.0f, 0.0f, 3.0f, true},
       {3.0f, 2.0f, 90.0f, 0.0f, 3.0f, true},  // past the end: the last keys hold
   };
