@@ -1,7 +1,6 @@
 #include "game/battle/Archer.h"
 
 #include <cmath>
-#include <string>
 
 #include "game/battle/Arrow.h"
 #include "game/battle/Unit.h"
@@ -11,10 +10,6 @@
 #include "platform/time/Scheduler.h"
 
 namespace game {
-
-namespace {
-const std::string kAttacking = "Attacking";
-}  // namespace
 
 using platform::Vec3;
 
@@ -31,8 +26,14 @@ void Archer::update() {
   if (!anim) return;
   const float normalized = anim->normalizedTime();
   const float t = normalized - std::floor(normalized);
-  if (anim->getBool(kAttacking) && t >= 0.95f && !shooting) platform::startSequence(*this, shot());
-  if (platform::GameObject* hand = animationArrow.get()) hand->setActive(t > 0.25f && t < 0.95f);
+  if (anim->getBool(attacking_) && t >= 0.95f && !shooting) platform::startSequence(*this, shot());
+  const int show = t > 0.25f && t < 0.95f ? 1 : 0;
+  if (show != handShown_) {
+    if (platform::GameObject* hand = animationArrow.get()) {
+      hand->setActive(show == 1);
+      handShown_ = show;
+    }
+  }
 }
 
 platform::Sequence Archer::shot() {

@@ -2,14 +2,11 @@
 // A ranged unit's bow: watches the attack animation and, at the end of each draw, fires an arrow
 // that is launched towards the unit's target after the frame's updates.
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/time/Sequence.h"
-
-namespace platform {
-class Animator;
-}
 
 namespace game {
 
@@ -46,6 +43,10 @@ class Archer : public platform::Behaviour {
 
  private:
   platform::Sequence shot();
+
+  platform::Animator::ParameterId attacking_{"Attacking"};
+  // Whether the hand arrow was last shown (-1: not set yet); only the archer switches it.
+  int handShown_ = -1;
 };
 
 }  // namespace game

@@ -31,9 +31,26 @@ using platform::Vec3;
 
 namespace {
 
+// The main camera, looked up once per frame for every unit's health bar rather than by each of
+// them every step; a camera disabled, untagged or destroyed meanwhile is looked up again.
+const platform::Camera* mainCamera(const platform::Scene& scene) {
+  static const platform::Scene* cachedScene = nullptr;
+  static uint64_t cachedFrame = 0;
+  static platform::Ref<platform::Camera> cached;
+  if (cachedScene == &scene && cachedFrame == platform::Time::frameCount) {
+    const platform::Camera* camera = cached.get();
+    if (camera && camera->isActiveAndEnabled() && camera->gameObject().tag() == "MainCamera")
+      return camera;
+  }
+  cached.reset(platform::Camera::main(scene));
+  cachedScene = &scene;
+  cachedFrame = platform::Time::frameCount;
+  return cached.get();
+}
+
 // The point the health bar and labels face: along the line from the camera through the object.
 bool billboardTarget(const platform::Scene& scene, const Vec3& position, Vec3& out) {
-  const platform::Camera* camera = platform::Camera::main(scene);
+  const platform::Camera* camera = mainCamera(scene);
   if (!camera) return false;
   out = 2.0f * position - camera->transform().position();
   return true;
@@ -103,11 +120,14 @@ void Unit::fixedUpdate() {
   }
   const bool attacking = anim && anim->getBool(attacking_);
   // 3. Dust under the feet while not striking.
-  if (platform::ParticleSystem* dust = dustEffect.get()) {
-    if (!attacking && !dust->isPlaying())
-      dust->play();
-    else if (attacking && dust->isPlaying())
-      dust->stop();
+  if (dustStriking_ != static_cast<int>(attacking)) {
+    if (platform::ParticleSystem* dust = dustEffect.get()) {
+      if (!attacking && !dust->isPlaying())
+        dust->play();
+      else if (attacking && dust->isPlaying())
+        dust->stop();
+      dustStriking_ = dust->loop ? static_cast<int>(attacking) : -1;
+    }
   }
   // 4. No target: wander.
   Transform* target = currentTarget.get();

@@ -117,6 +117,9 @@ class Unit : public platform::Behaviour {
   platform::Ref<platform::ui::Slider> slider_;
   platform::Ref<platform::ModelOutline> outline_;
   bool outlineFound_ = false;
+  // Whether the dust was last set for a striking unit (-1: not set yet). A looping dust keeps
+  // what it was set to, so it is touched only when the unit starts or stops striking.
+  int dustStriking_ = -1;
   // The health the bar shows, so that it is set only when the health changed (NaN: not yet).
   float shownLives_ = std::numeric_limits<float>::quiet_NaN();
   platform::Animator::ParameterId attacking_{"Attacking"};

@@ -46,6 +46,11 @@ int ParticleSystem::particleCap() const {
 }
 
 void ParticleSystem::simulate(float seconds) {
+  if (particles_.empty() && !emitting_) {
+    // Nothing alive and nothing to emit: the common case of a stopped unit's dust.
+    playing_ = false;
+    return;
+  }
   if (seconds < 0.0f) seconds = 0.0f;
   const Vec3 gravity{0.0f, -kGravity * gravityModifier, 0.0f};
   for (Particle& p : particles_) {
