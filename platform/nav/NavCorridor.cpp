@@ -15,26 +15,40 @@ constexpr int kMaxVisited = 16;
 
 }  // namespace
 
-NavCorridor::NavCorridor(int maxPath) : maxPath_(std::max(maxPath, 1)) {
-  path_.reserve(maxPath_);
+NavCorridor::NavCorridor(int maxPath) : maxPath_(std::max(maxPath, 1)) {}
+
+dtPolyRef* NavCorridor::makeRoom(int count, bool keep) {
+  if (count <= kInlinePolys && (!onHeap_ || !keep)) {
+    onHeap_ = false;
+    return inline_;
+  }
+  if (!onHeap_) {
+    // Moving out of the inline room: the heap block keeps what the corridor holds.
+    heap_.assign(inline_, inline_ + (keep ? count_ : 0));
+    onHeap_ = true;
+  }
+  if (static_cast<int>(heap_.size()) < count) heap_.resize(static_cast<size_t>(count));
+  return heap_.data();
 }
 
 void NavCorridor::reset(dtPolyRef ref, const glm::vec3& position) {
   position_ = target_ = position;
-  path_.assign(1, ref);
+  makeRoom(1, false)[0] = ref;
+  count_ = 1;
   heightPoly_ = 0;
 }
 
 void NavCorridor::setPath(const glm::vec3& target, const dtPolyRef* polys, int count) {
   target_ = target;
-  path_.assign(polys, polys + std::clamp(count, 0, maxPath_));
+  count_ = std::clamp(count, 0, maxPath_);
+  std::copy_n(polys, count_, makeRoom(count_, false));
 }
 
 int NavCorridor::findCorners(float* verts, unsigned char* flags, dtPolyRef* polys, int maxCorners,
                              const dtNavMeshQuery& query) const {
   int count = 0;
-  query.findStraightPath(&position_.x, &target_.x, path_.data(), pathCount(), verts, flags, polys,
-                         &count, maxCorners);
+  query.findStraightPath(&position_.x, &target_.x, path(), count_, verts, flags, polys, &count,
+                         maxCorners);
   // The first corner is the agent's own position (or one it has all but reached): skip those.
   int skip = 0;
   while (skip < count && !(flags[skip] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
@@ -81,37 +95,52 @@ float NavCorridor::surfaceHeight(const dtNavMesh& mesh, dtPolyRef ref, const glm
 
 bool NavCorridor::movePosition(const glm::vec3& position, const dtNavMeshQuery& query,
                                const dtQueryFilter& filter) {
-  if (path_.empty()) return false;
-  glm::vec3 result(0.0f);
-  dtPolyRef visited[kMaxVisited];
-  int visitedCount = 0;
-  if (dtStatusFailed(query.moveAlongSurface(path_[0], &position_.x, &position.x, &filter, &result.x,
-                                            visited, &visitedCount, kMaxVisited))) {
-    return false;
+  if (count_ == 0) return false;
+  const dtNavMesh& mesh = *query.getAttachedNavMesh();
+  const dtPolyRef start = path()[0];
+  glm::vec3 result = position;
+  // Most steps end on the polygon they start on. The surface move would then return the point
+  // itself and leave the corridor as it is, so that case skips the search.
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  bool inside = false;
+  if (dtVisfinite(&position.x) && dtVisfinite(&position_.x) &&
+      dtStatusSucceed(mesh.getTileAndPolyByRef(start, &tile, &poly)) &&
+      poly->getType() == DT_POLYTYPE_GROUND) {
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int i = 0; i < poly->vertCount; ++i)
+      dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    inside = dtPointInPolygon(&position.x, verts, poly->vertCount);
   }
-  const int count =
-      dtMergeCorridorStartMoved(path_.data(), pathCount(), maxPath_, visited, visitedCount);
-  path_.resize(static_cast<size_t>(count));
-  result.y = surfaceHeight(*query.getAttachedNavMesh(), path_[0], result, position_.y);
+  if (!inside) {
+    dtPolyRef visited[kMaxVisited];
+    int visitedCount = 0;
+    if (dtStatusFailed(query.moveAlongSurface(start, &position_.x, &position.x, &filter, &result.x,
+                                              visited, &visitedCount, kMaxVisited))) {
+      return false;
+    }
+    // Merging may put up to all visited polygons in front of the path.
+    const int room = std::min(maxPath_, count_ + visitedCount);
+    count_ = dtMergeCorridorStartMoved(makeRoom(room, true), count_, room, visited, visitedCount);
+  }
+  result.y = surfaceHeight(mesh, path()[0], result, position_.y);
   position_ = result;
   return true;
 }
 
 bool NavCorridor::moveTarget(const glm::vec3& target, const dtNavMeshQuery& query,
                              const dtQueryFilter& filter) {
-  if (path_.empty()) return false;
+  if (count_ == 0) return false;
   glm::vec3 result(0.0f);
   dtPolyRef visited[kMaxVisited];
   int visitedCount = 0;
-  if (dtStatusFailed(query.moveAlongSurface(path_.back(), &target_.x, &target.x, &filter, &result.x,
+  if (dtStatusFailed(query.moveAlongSurface(lastPoly(), &target_.x, &target.x, &filter, &result.x,
                                             visited, &visitedCount, kMaxVisited))) {
     return false;
   }
-  // The merge may grow the path: give it the room it is allowed.
-  const int before = pathCount();
-  path_.resize(static_cast<size_t>(maxPath_));
-  const int count = dtMergeCorridorEndMoved(path_.data(), before, maxPath_, visited, visitedCount);
-  path_.resize(static_cast<size_t>(count));
+  // Merging may append up to all visited polygons.
+  const int room = std::min(maxPath_, count_ + visitedCount);
+  count_ = dtMergeCorridorEndMoved(makeRoom(room, true), count_, room, visited, visitedCount);
   target_ = result;
   return true;
 }

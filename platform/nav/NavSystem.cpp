@@ -120,6 +120,16 @@ float distSqXZ(const Vec3& a, const Vec3& b) {
   return dx * dx + dz * dz;
 }
 
+// The agents' components and transforms lie scattered on the heap, one cache miss each: the loops
+// over the entries ask for those of an entry this far ahead while they work on the current one.
+constexpr size_t kPrefetchAhead = 8;
+
+void prefetchRange(const void* begin, const void* end) {
+  for (auto* p = static_cast<const char*>(begin); p < static_cast<const char*>(end); p += 64)
+    __builtin_prefetch(p);
+  __builtin_prefetch(static_cast<const char*>(end) - 1);
+}
+
 }  // namespace
 
 NavSystem::NavSystem(Scene& scene) : scene_(scene) {}
@@ -368,7 +378,9 @@ void NavSystem::afterUpdate(float deltaTime) {
   const float step = deltaTime > 0.0f ? std::min(deltaTime, kMaxStepSeconds) : 0.0f;
 
   // Fields game code changed since the last update, and objects it moved.
-  for (Entry& e : entries_) {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (i + kPrefetchAhead < entries_.size()) prefetch(entries_[i + kPrefetchAhead]);
+    Entry& e = entries_[i];
     const NavMeshAgent& agent = *e.agent;
     const NavAgentParams params = paramsOf(agent);
     if (!sameParams(params, e.applied)) {
@@ -390,9 +402,16 @@ void NavSystem::afterUpdate(float deltaTime) {
   if (step > 0.0f) crowd_->update(step);
 
   Turn turn;
-  for (Entry& e : entries_)
-    readBack(e, step, turn);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (i + kPrefetchAhead < entries_.size()) prefetch(entries_[i + kPrefetchAhead]);
+    readBack(entries_[i], step, turn);
+  }
   Transform::noteMoved();  // readBack writes the agents' fields directly
+}
+
+void NavSystem::prefetch(const Entry& e) {
+  prefetchRange(&e.agent->speed, &e.agent->onNavMesh_ + 1);
+  prefetchRange(e.transform, e.transform + 1);
 }
 
 void NavSystem::readBack(Entry& e, float step, Turn& turn) {

@@ -124,6 +124,8 @@ class NavSystem : public SceneSystem {
   void addToCrowd(Entry& entry);
   void forward(Entry& entry, const Vec3& destination);
   void readBack(Entry& entry, float step, Turn& turn);
+  // Asks the cache for the entry's component fields and transform (see the loops over entries_).
+  static void prefetch(const Entry& entry);
 
   Scene& scene_;
   std::shared_ptr<const NavMesh> mesh_;
