@@ -97,7 +97,7 @@ bool NavCorridor::movePosition(const glm::vec3& position, const dtNavMeshQuery& 
                                const dtQueryFilter& filter) {
   if (count_ == 0) return false;
   const dtNavMesh& mesh = *query.getAttachedNavMesh();
-  const dtPolyRef start = path()[0];
+  const dtPolyRef start = pathData()[0];
   glm::vec3 result = position;
   // Most steps end on the polygon they start on. The surface move would then return the point
   // itself and leave the corridor as it is, so that case skips the search.
@@ -123,7 +123,7 @@ bool NavCorridor::movePosition(const glm::vec3& position, const dtNavMeshQuery& 
     const int room = std::min(maxPath_, count_ + visitedCount);
     count_ = dtMergeCorridorStartMoved(makeRoom(room, true), count_, room, visited, visitedCount);
   }
-  result.y = surfaceHeight(mesh, path()[0], result, position_.y);
+  result.y = surfaceHeight(mesh, pathData()[0], result, position_.y);
   position_ = result;
   return true;
 }

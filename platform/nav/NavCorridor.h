@@ -60,7 +60,7 @@ class NavCorridor {
   /// Paths up to this many polygons need no heap block.
   static constexpr int kInlinePolys = 8;
 
-  dtPolyRef* path() { return onHeap_ ? heap_.data() : inline_; }
+  dtPolyRef* pathData() { return onHeap_ ? heap_.data() : inline_; }
   // Room for `count` polygons, keeping the current ones (pass keep = false when all are replaced).
   dtPolyRef* makeRoom(int count, bool keep);
   float surfaceHeight(const dtNavMesh& mesh, dtPolyRef ref, const glm::vec3& p, float fallback);
