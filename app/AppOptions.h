@@ -30,6 +30,7 @@ struct AppOptions {
   int width = 1280;
   int height = 720;
   float frameStep = 1.0f / 60.0f;  ///< fixed Δt of headless and offscreen frames, seconds
+  int threads = -1;  ///< worker threads for the crowd; -1: as many as suit the machine
 };
 
 }  // namespace app

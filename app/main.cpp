@@ -11,6 +11,8 @@
 #include "app/GameApp.h"
 #include "app/HeadlessEngine.h"
 #include "game/solver/SolveCommand.h"
+#include "platform/jobs/JobSystem.h"
+#include "platform/nav/NavSystem.h"
 
 namespace {
 
@@ -126,6 +128,10 @@ int runGame(int argc, char** argv) {
   cli.add_option("--level-asset", levelAsset,
                  "Level asset --solve-level reads (default \"Level data\")");
   cli.add_option("--solve-seconds", solveSeconds, "Time --solve-level may search (default 60 s)");
+  cli.add_option("--threads", options.threads,
+                 "Worker threads for the units' steering (default: up to 3, one less than the "
+                 "machine's; 0: all on the main thread); battles play the same on any number")
+      ->check(CLI::Range(0, 64));
   CLI11_PARSE(cli, argc, argv);
   if (!target.empty()) {
     // Opened from the desktop (a replay file or a link) or by name.
@@ -134,6 +140,13 @@ int runGame(int argc, char** argv) {
       return 2;
     }
   }
+  // Outlives every scene of the run; GameApp and the solver are done with them before it goes.
+  platform::JobSystem jobs(options.threads >= 0 ? options.threads
+                                                : platform::JobSystem::defaultWorkerCount());
+  platform::NavSystem::setJobSystem(&jobs);
+  struct ForgetJobs {
+    ~ForgetJobs() { platform::NavSystem::setJobSystem(nullptr); }
+  } forgetJobs;
   if (solveLevel > 0) {
     app::setUpHeadlessEngine(options.assetsDir);
     return game::solveLevelCommand(solveLevel, solveSeconds, levelAsset);

@@ -23,6 +23,9 @@
 //                      same value; read it from --benchmark_format=json)
 //   kb_per_unit        resident memory the battle added (scene, units, physics, crowd) at the
 //                      end, per unit spawned
+//
+// BM_BattleThreads/N/W runs the same battle with the crowd on W worker threads besides the main
+// one: pin it to W + 1 cores (taskset -c 10-13 for W = 3) and compare sim_s_per_wall_s.
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +46,8 @@
 #include "game/battle/BattleStage.h"
 #include "game/battle/OpponentIndex.h"
 #include "platform/core/Time.h"
+#include "platform/jobs/JobSystem.h"
+#include "platform/nav/NavSystem.h"
 #include "platform/time/FrameLoop.h"
 #include "tests/game/battle/BattleFixture.h"
 
@@ -150,8 +155,7 @@ double stateDigest(platform::Scene& scene) {
   return static_cast<double>(h);
 }
 
-void BM_Battle(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+void runBattle(benchmark::State& state, int n) {
   const float simulated = 10.0f;  // seconds of battle measured per iteration
   double wall = 0.0, cpu = 0.0, unitSteps = 0.0;
   int aliveStart = 0, aliveEnd = 0;
@@ -204,6 +208,10 @@ void BM_Battle(benchmark::State& state) {
   state.counters["end_digest"] = digest;
   state.counters["kb_per_unit"] = kbPerUnit;
 }
+
+void BM_Battle(benchmark::State& state) {
+  runBattle(state, static_cast<int>(state.range(0)));
+}
 BENCHMARK(BM_Battle)
     ->Arg(50)
     ->Arg(200)
@@ -211,6 +219,24 @@ BENCHMARK(BM_Battle)
     ->Arg(2500)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The same battles with the crowd's per-agent work on a pool of worker threads (the second
+// argument; 0 runs it through the pool's inline path). Compare wall time with BM_Battle on more
+// cores; the digest must be BM_Battle's.
+void BM_BattleThreads(benchmark::State& state) {
+  platform::JobSystem jobs(static_cast<int>(state.range(1)));
+  platform::NavSystem::setJobSystem(&jobs);
+  runBattle(state, static_cast<int>(state.range(0)));
+  platform::NavSystem::setJobSystem(nullptr);
+}
+BENCHMARK(BM_BattleThreads)
+    ->Args({1000, 3})
+    ->Args({5000, 3})
+    ->Args({1000, 2})
+    ->Args({5000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1);
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/jobs/JobSystem.h"
 #include "platform/nav/NavAgentGrid.h"
 #include "platform/nav/NavCorridor.h"
 #include "platform/nav/NavMesh.h"
@@ -54,6 +55,9 @@ constexpr float kArrivalSlack = 0.02f;
 constexpr float kArrivalTolerance = 0.001f;
 constexpr int kSearchNodePool = 4096;
 constexpr int kQueryNodePool = 512;
+// Agents per chunk of the per-agent loops on the job system's threads: a few microseconds of work,
+// so handing chunks out costs little next to it.
+constexpr size_t kAgentsPerChunk = 128;
 
 float lengthXZ(const glm::vec3& v) {
   return std::sqrt(v.x * v.x + v.z * v.z);
@@ -148,14 +152,22 @@ struct QueuedSearch {
   uint32_t generation;
 };
 
+// Detour's queries keep scratch nodes and obstacles: each thread of the per-agent loops has its
+// own.
+struct Scratch {
+  dtNavMeshQuery* query = nullptr;
+  dtObstacleAvoidanceQuery* avoidance = nullptr;
+};
+
 }  // namespace
 
 struct NavCrowd::Impl {
   std::shared_ptr<const NavMesh> mesh;
   NavCrowdSettings settings;
-  dtNavMeshQuery* query = nullptr;        // steering and moves
+  dtNavMeshQuery* query = nullptr;        // destinations, snaps and the caller's thread's moves
   dtNavMeshQuery* searchQuery = nullptr;  // the one sliced path search in flight
   dtObstacleAvoidanceQuery* avoidance = nullptr;
+  std::vector<Scratch> scratch;  // per job-system slot; slot 0 (the caller) uses the two above
   dtQueryFilter filter;
   dtObstacleAvoidanceParams fullParams = avoidanceParams(true);
   dtObstacleAvoidanceParams fastParams = avoidanceParams(false);
@@ -183,16 +195,28 @@ struct NavCrowd::Impl {
     query = dtAllocNavMeshQuery();
     searchQuery = dtAllocNavMeshQuery();
     avoidance = dtAllocObstacleAvoidanceQuery();
-    const bool ready = query && searchQuery && avoidance &&
-                       dtStatusSucceed(query->init(mesh->detour(), kQueryNodePool)) &&
-                       dtStatusSucceed(searchQuery->init(mesh->detour(), kSearchNodePool)) &&
-                       avoidance->init(kMaxNeighbours, 8);
+    bool ready = query && searchQuery && avoidance &&
+                 dtStatusSucceed(query->init(mesh->detour(), kQueryNodePool)) &&
+                 dtStatusSucceed(searchQuery->init(mesh->detour(), kSearchNodePool)) &&
+                 avoidance->init(kMaxNeighbours, 8);
+    scratch.resize(settings.jobs ? static_cast<size_t>(settings.jobs->slotCount()) : 1);
+    scratch[0] = {query, avoidance};
+    for (size_t s = 1; s < scratch.size(); ++s) {
+      scratch[s] = {dtAllocNavMeshQuery(), dtAllocObstacleAvoidanceQuery()};
+      ready = ready && scratch[s].query && scratch[s].avoidance &&
+              dtStatusSucceed(scratch[s].query->init(mesh->detour(), kQueryNodePool)) &&
+              scratch[s].avoidance->init(kMaxNeighbours, 8);
+    }
     assert(ready && "out of memory creating the crowd's queries");
     (void)ready;
     pathBuffer.resize(static_cast<size_t>(settings.maxPathPolygons));
   }
 
   ~Impl() {
+    for (size_t s = 1; s < scratch.size(); ++s) {
+      dtFreeObstacleAvoidanceQuery(scratch[s].avoidance);
+      dtFreeNavMeshQuery(scratch[s].query);
+    }
     dtFreeObstacleAvoidanceQuery(avoidance);
     dtFreeNavMeshQuery(searchQuery);
     dtFreeNavMeshQuery(query);
@@ -469,7 +493,7 @@ struct NavCrowd::Impl {
     a.neighbourCount = count;
   }
 
-  void updateCorners(uint32_t index) {
+  void updateCorners(uint32_t index, const dtNavMeshQuery& q) {
     Agent& a = agents[index];
     const bool nearTurn = a.cornerCount > 0 && !a.cornersReachEnd &&
                           distSqXZ(a.pos, a.corners[0]) < a.params.radius * a.params.radius * 4.0f;
@@ -481,7 +505,7 @@ struct NavCrowd::Impl {
     unsigned char flags[kMaxCorners];
     dtPolyRef polys[kMaxCorners];
     const NavCorridor& corridor = corridors[index];
-    const int n = corridor.findCorners(verts, flags, polys, kMaxCorners, *query);
+    const int n = corridor.findCorners(verts, flags, polys, kMaxCorners, q);
     a.cornerCount = n;
     a.cornersReachEnd = n == 0 || (flags[n - 1] & DT_STRAIGHTPATH_END) != 0;
     for (int k = 0; k < n; ++k)
@@ -500,7 +524,7 @@ struct NavCrowd::Impl {
     a.cornersDirty = false;
   }
 
-  void steer(uint32_t index) {
+  void steer(uint32_t index, const dtNavMeshQuery& q) {
     Agent& a = agents[index];
     a.dvel = glm::vec3(0.0f);
     a.desiredSpeed = 0.0f;
@@ -508,7 +532,7 @@ struct NavCrowd::Impl {
       a.remaining = std::numeric_limits<float>::infinity();
       return;
     }
-    updateCorners(index);
+    updateCorners(index, q);
     // Distance to the end of the corridor, then to the destination as given (which may have drifted
     // from the corridor end by less than the re-plan tolerance, or be out of reach).
     float toEnd = std::numeric_limits<float>::infinity();
@@ -595,7 +619,8 @@ struct NavCrowd::Impl {
     return threat;
   }
 
-  void avoid(uint32_t index, bool full) {
+  void avoid(uint32_t index, bool full, const Scratch& own) {
+    dtObstacleAvoidanceQuery* sampler = own.avoidance;
     Agent& a = agents[index];
     a.nvel = a.dvel;
     if (a.desiredSpeed <= 0.0f) return;
@@ -611,10 +636,10 @@ struct NavCrowd::Impl {
         return;
       }
     }
-    avoidance->reset();
+    sampler->reset();
     for (int k = 0; k < a.neighbourCount; ++k) {
       const Agent& b = agents[a.neighbours[k]];
-      avoidance->addCircle(&b.pos.x, b.params.radius, &b.vel.x, &b.dvel.x);
+      sampler->addCircle(&b.pos.x, b.params.radius, &b.vel.x, &b.dvel.x);
     }
     if (full) {
       dtLocalBoundary& boundary = boundaries[index];
@@ -622,21 +647,21 @@ struct NavCrowd::Impl {
       const float* c = boundary.getCenter();
       const float dx = c[0] - a.pos.x, dz = c[2] - a.pos.z;
       if (dx * dx + dz * dz > range * range * 0.0625f) {
-        boundary.update(corridors[index].firstPoly(), &a.pos.x, range, query, &filter);
+        boundary.update(corridors[index].firstPoly(), &a.pos.x, range, own.query, &filter);
       }
       for (int s = 0; s < boundary.getSegmentCount(); ++s) {
         const float* seg = boundary.getSegment(s);
         // Only walls the agent faces; it cannot walk into one from behind.
         if (dtTriArea2D(&a.pos.x, seg, seg + 3) < 0.0f) continue;
-        avoidance->addSegment(seg, seg + 3);
+        sampler->addSegment(seg, seg + 3);
       }
     }
-    if (avoidance->getObstacleCircleCount() == 0 && avoidance->getObstacleSegmentCount() == 0) {
+    if (sampler->getObstacleCircleCount() == 0 && sampler->getObstacleSegmentCount() == 0) {
       return;
     }
     const glm::vec3 wanted = a.nvel;
-    avoidance->sampleVelocityAdaptive(&a.pos.x, a.params.radius, a.desiredSpeed, &a.vel.x,
-                                      &wanted.x, &a.nvel.x, full ? &fullParams : &fastParams);
+    sampler->sampleVelocityAdaptive(&a.pos.x, a.params.radius, a.desiredSpeed, &a.vel.x, &wanted.x,
+                                    &a.nvel.x, full ? &fullParams : &fastParams);
     a.avoidVel = a.nvel;
     a.avoidedLastUpdate = true;
   }
@@ -656,7 +681,7 @@ struct NavCrowd::Impl {
 
   void resolveCollisions(int iterations) {
     for (int it = 0; it < iterations; ++it) {
-      for (uint32_t i : active) {
+      forEachActive([&](uint32_t i, int) {
         Agent& a = agents[i];
         a.disp = glm::vec3(0.0f);
         int contacts = 0;
@@ -681,17 +706,33 @@ struct NavCrowd::Impl {
           ++contacts;
         }
         if (contacts > 0) a.disp *= 1.0f / static_cast<float>(contacts);
-      }
-      for (uint32_t i : active)
-        agents[i].npos += agents[i].disp;
+      });
+      forEachActive([&](uint32_t i, int) { agents[i].npos += agents[i].disp; });
     }
   }
 
-  void moveOnMesh(uint32_t index, float dt) {
+  // Calls f(agent index, job slot) for every active agent: on the job system's threads when the
+  // crowd has one, else in order on this thread. f may change only the agent it is given (and
+  // its corridor and boundary) and use only its slot's scratch.
+  template <class F>
+  void forEachActive(F&& f) {
+    if (!settings.jobs) {
+      for (uint32_t i : active)
+        f(i, 0);
+      return;
+    }
+    settings.jobs->parallelFor(active.size(), kAgentsPerChunk,
+                               [&](size_t begin, size_t end, int slot) {
+                                 for (size_t k = begin; k < end; ++k)
+                                   f(active[k], slot);
+                               });
+  }
+
+  void moveOnMesh(uint32_t index, float dt, const dtNavMeshQuery& q) {
     Agent& a = agents[index];
     if (distSqXZ(a.npos, a.pos) < 1e-12f) return;
     NavCorridor& corridor = corridors[index];
-    if (corridor.movePosition(a.npos, *query, filter)) {
+    if (corridor.movePosition(a.npos, q, filter)) {
       const glm::vec3 moved = corridor.position();
       // The velocity is what the agent really did: pressing into a crowd or a wall does not build
       // up speed into it, so a blocked agent accelerates again gently instead of ploughing in.
@@ -723,24 +764,26 @@ struct NavCrowd::Impl {
     // centimetres in between); a moved or new agent looks at once.
     const bool everyone = full || full != lastUpdateFull;
     lastUpdateFull = full;
-    for (uint32_t i : active) {
+    forEachActive([&](uint32_t i, int) {
       Agent& a = agents[i];
       if (everyone || a.neighboursStale || ((updateCount + i) & 1) == 0) {
         findNeighbours(i, queryRadii);
         a.neighboursStale = false;
       }
-    }
-    for (uint32_t i : active) {
-      steer(i);
+    });
+    // Each pass reads of the other agents only what no agent changes in that pass.
+    forEachActive([&](uint32_t i, int slot) {
+      steer(i, *scratch[static_cast<size_t>(slot)].query);
       separate(i);
-    }
-    for (uint32_t i : active)
-      avoid(i, full);
-    for (uint32_t i : active)
-      integrate(i, dt);
+    });
+    forEachActive(
+        [&](uint32_t i, int slot) { avoid(i, full, scratch[static_cast<size_t>(slot)]); });
+    // Apart from avoidance, which reads the velocities this changes.
+    forEachActive([&](uint32_t i, int) { integrate(i, dt); });
     resolveCollisions(full ? kFullCollisionIterations : kFastCollisionIterations);
-    for (uint32_t i : active)
-      moveOnMesh(i, dt);
+    forEachActive([&](uint32_t i, int slot) {
+      moveOnMesh(i, dt, *scratch[static_cast<size_t>(slot)].query);
+    });
   }
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // Agents walking on a navmesh: each goes to its destination, stops within its stopping distance and
 // steers around the others. Built for battles of thousands: the steering quality drops above a
-// count of agents (NavCrowdSettings), and path searches are spread over updates. Everything runs on
-// the caller's thread; the same calls give the same positions, bit for bit.
+// count of agents (NavCrowdSettings), and path searches are spread over updates. The per-agent work
+// of an update may run on a JobSystem's threads; each agent's result is worked out alone, so the
+// same calls give the same positions, bit for bit, on any number of threads.
 
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 namespace platform {
 
+class JobSystem;
 class NavMesh;
 
 /// How an agent moves. Lengths in world units, times in seconds.
@@ -64,6 +66,10 @@ struct NavCrowdSettings {
   int maxPathPolygons = 256;
   /// Box (half extents) searched when snapping positions and destinations onto the mesh.
   glm::vec3 snapHalfExtents{2.0f, 4.0f, 2.0f};
+  /// Threads for the per-agent work of large crowds (neighbours, steering, avoidance, moves), or
+  /// nullptr for the caller's thread only. The pool must outlive the crowd and serve one caller
+  /// at a time.
+  JobSystem* jobs = nullptr;
 };
 
 /// A crowd of navmesh agents (what a NavMeshAgent component wraps).

@@ -42,6 +42,7 @@ constexpr size_t kMemoryCacheSize = 4;
 struct MeshCache {
   std::vector<std::pair<uint64_t, std::shared_ptr<const NavMesh>>> meshes;  // most recent last
   std::optional<std::string> directory;  // overrides the default directory when set
+  JobSystem* jobs = nullptr;             // for the crowds of new systems
 };
 
 MeshCache& meshCache() {
@@ -132,7 +133,9 @@ void prefetchRange(const void* begin, const void* end) {
 
 }  // namespace
 
-NavSystem::NavSystem(Scene& scene) : scene_(scene) {}
+NavSystem::NavSystem(Scene& scene) : scene_(scene) {
+  crowdSettings.jobs = meshCache().jobs;
+}
 
 NavSystem::~NavSystem() {
   // Agents outliving the system (scene teardown order) must not call back into it.
@@ -161,6 +164,14 @@ std::string NavSystem::cacheDirectory() {
 
 void NavSystem::clearMemoryCache() {
   meshCache().meshes.clear();
+}
+
+void NavSystem::setJobSystem(JobSystem* jobs) {
+  meshCache().jobs = jobs;
+}
+
+JobSystem* NavSystem::jobSystem() {
+  return meshCache().jobs;
 }
 
 bool NavSystem::ensureMesh() {

@@ -25,6 +25,7 @@
 
 namespace platform {
 
+class JobSystem;
 class NavMesh;
 class NavMeshAgent;
 class Scene;
@@ -78,6 +79,12 @@ class NavSystem : public SceneSystem {
   static std::string cacheDirectory();
   /// Forgets the bakes kept in memory (the files stay).
   static void clearMemoryCache();
+  /// Threads the crowds of scenes created from now on run their per-agent work on (nullptr: the
+  /// caller's thread only, the default). Positions are the same on any number of threads. The
+  /// pool must outlive those scenes, and their crowds update one at a time.
+  static void setJobSystem(JobSystem* jobs);
+  /// The pool set by setJobSystem, or nullptr.
+  static JobSystem* jobSystem();
 
  private:
   friend class NavMeshAgent;

@@ -78,10 +78,10 @@ TEST_F(NavCorridorTest, MovesLikeTheSurfaceMoveAndKeepsItsFarEnd) {
   };
   const Walk walks[] = {
       // dx, dz (world units per step), steps
-      {0.01f, 0.0f, 40},   // small steps, mostly on one polygon
-      {-0.4f, 0.0f, 40},   // backwards: the corridor grows at its start
-      {0.5f, 0.02f, 60},   // forwards along the path: it shrinks
-      {0.0f, -0.1f, 20},   // sideways
+      {0.01f, 0.0f, 40},    // small steps, mostly on one polygon
+      {-0.4f, 0.0f, 40},    // backwards: the corridor grows at its start
+      {0.5f, 0.02f, 60},    // forwards along the path: it shrinks
+      {0.0f, -0.1f, 20},    // sideways
       {-0.25f, 0.03f, 60},  // back again, a little diagonally
   };
   NavCorridor corridor = planned(30.0f, 40.0f, 60.0f, 40.0f);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/jobs/JobSystem.h"
 #include "platform/nav/NavMeshBuilder.h"
 #include "tests/platform/nav/NavScenes.h"
 
@@ -349,6 +350,26 @@ TEST_F(NavCrowdTest, SameBattleGivesTheSameStateBitForBit) {
     };
     const uint64_t first = run();
     EXPECT_EQ(first, run()) << perSide;
+  }
+}
+
+// The per-agent work spread over worker threads gives the crowd of one thread, bit for bit: each
+// agent's result is its own, whichever thread works it out and in whichever order.
+TEST_F(NavCrowdTest, SameBattleOnAnyNumberOfThreads) {
+  for (int perSide : {90, 160}) {  // full quality, and large-crowd steering; both over one chunk
+    auto run = [&](JobSystem* jobs) {
+      NavCrowdSettings settings;
+      settings.jobs = jobs;
+      navscenes::Battle b = navscenes::Battle::make(hills_, perSide, 80.0f, settings);
+      for (int s = 0; s < 60 * 4; ++s)
+        b.step(kStep);
+      return stateHash(b);
+    };
+    const uint64_t inline_ = run(nullptr);
+    for (int workers : {0, 1, 3}) {
+      JobSystem jobs(workers);
+      EXPECT_EQ(run(&jobs), inline_) << perSide << " a side, " << workers << " workers";
+    }
   }
 }
 
