@@ -29,21 +29,33 @@ void relax() {
 #endif
 }
 
+// The loop on offer, as one word: its number (high 32 bits), whether it still takes helpers, and
+// how many workers joined it. A worker joins by raising the count while the loop is open; the
+// caller closes it once every chunk is handed out and waits only for those that joined, so a
+// worker that wakes late (or was descheduled) never holds the caller up.
+constexpr uint64_t kClosed = uint64_t{1} << 31;
+constexpr uint64_t kJoinedMask = kClosed - 1;
+
+uint32_t loopNumber(uint64_t state) {
+  return static_cast<uint32_t>(state >> 32);
+}
+
 }  // namespace
 
 struct JobSystem::Impl {
-  // The loop being run. Written by the caller while no worker reads it (before `generation`
-  // moves on), read by workers after they see the new generation.
+  // The loop being run. Written by the caller while no worker is joined, read only by workers
+  // that joined it.
   size_t count = 0;
   size_t chunk = 1;
   size_t chunks = 0;
   Call call = nullptr;
   void* context = nullptr;
 
-  std::atomic<uint64_t> generation{0};  // one more for every loop handed to the workers
+  std::atomic<uint64_t> state{0};  // see kClosed
   std::atomic<size_t> nextChunk{0};
-  std::atomic<int> unfinished{0};  // workers that have not yet finished the current loop
-  bool stopping = false;           // guarded by mutex
+  std::atomic<uint64_t> left{0};  // workers that joined the current loop and are done with it
+  bool stopping = false;          // guarded by mutex
+  uint64_t nudges = 0;            // guarded by mutex; one more for every wakeWorkers()
 
   std::mutex mutex;
   std::condition_variable wake;  // workers wait here for a loop (or the stop)
@@ -60,26 +72,40 @@ struct JobSystem::Impl {
   }
 
   void work(int slot) {
-    uint64_t seen = 0;
+    uint32_t seen = 0;
+    uint64_t seenNudges = 0;
     for (;;) {
-      uint64_t current = generation.load(std::memory_order_acquire);
-      for (int spin = 0; current == seen && spin < kSpinsBeforeSleep; ++spin) {
+      uint64_t current = state.load(std::memory_order_acquire);
+      for (int spin = 0; loopNumber(current) == seen && spin < kSpinsBeforeSleep; ++spin) {
         relax();
-        current = generation.load(std::memory_order_acquire);
+        current = state.load(std::memory_order_acquire);
       }
-      if (current == seen) {
+      if (loopNumber(current) == seen) {
         std::unique_lock lock(mutex);
-        wake.wait(lock,
-                  [&] { return stopping || generation.load(std::memory_order_acquire) != seen; });
+        wake.wait(lock, [&] {
+          return stopping || nudges != seenNudges ||
+                 loopNumber(state.load(std::memory_order_acquire)) != seen;
+        });
         if (stopping) return;
-        current = generation.load(std::memory_order_acquire);
+        current = state.load(std::memory_order_acquire);
+        if (loopNumber(current) == seen) {
+          // Woken ahead of a loop: spin for it.
+          seenNudges = nudges;
+          continue;
+        }
+        seenNudges = nudges;
       }
-      seen = current;
+      seen = loopNumber(current);
+      // Join while the loop is open; a closed (or newer) loop needs no help from here.
+      bool joined = false;
+      while (!joined && loopNumber(current) == seen && (current & kClosed) == 0) {
+        joined = state.compare_exchange_weak(current, current + 1, std::memory_order_acq_rel);
+      }
+      if (!joined) continue;
       runChunks(slot);
-      if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        std::lock_guard lock(doneMutex);
-        done.notify_one();
-      }
+      left.fetch_add(1, std::memory_order_acq_rel);
+      std::lock_guard lock(doneMutex);
+      done.notify_one();
     }
   }
 };
@@ -103,6 +129,15 @@ int JobSystem::workerCount() const {
   return static_cast<int>(impl_->workers.size());
 }
 
+void JobSystem::wakeWorkers() {
+  if (impl_->workers.empty()) return;
+  {
+    std::lock_guard lock(impl_->mutex);
+    ++impl_->nudges;
+  }
+  impl_->wake.notify_all();
+}
+
 int JobSystem::defaultWorkerCount() {
   const int hardware = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(hardware - 1, 0, 3);
@@ -124,18 +159,22 @@ void JobSystem::run(size_t count, size_t chunk, Call call, void* context) {
     m.call = call;
     m.context = context;
     m.nextChunk.store(0, std::memory_order_relaxed);
-    m.unfinished.store(static_cast<int>(m.workers.size()), std::memory_order_relaxed);
-    m.generation.fetch_add(1, std::memory_order_release);
+    m.left.store(0, std::memory_order_relaxed);
+    // Loop 0 is the one workers start out having seen: never offer it.
+    uint32_t next = loopNumber(m.state.load(std::memory_order_relaxed)) + 1;
+    if (next == 0) next = 1;
+    m.state.store(static_cast<uint64_t>(next) << 32, std::memory_order_release);
   }
   m.wake.notify_all();
   m.runChunks(0);
-  // Every worker checks in, even one that found no chunk left, before the loop's data may change.
+  // Every chunk is handed out: no more helpers. Those that joined may still be running theirs.
+  const uint64_t joined = m.state.fetch_or(kClosed, std::memory_order_acq_rel) & kJoinedMask;
   for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
-    if (m.unfinished.load(std::memory_order_acquire) == 0) return;
+    if (m.left.load(std::memory_order_acquire) == joined) return;
     relax();
   }
   std::unique_lock lock(m.doneMutex);
-  m.done.wait(lock, [&] { return m.unfinished.load(std::memory_order_acquire) == 0; });
+  m.done.wait(lock, [&] { return m.left.load(std::memory_order_acquire) == joined; });
 }
 
 }  // namespace platform

@@ -42,6 +42,10 @@ class JobSystem {
         const_cast<void*>(static_cast<const void*>(&body)));
   }
 
+  /// Wakes sleeping workers so that they are spinning, ready, when a parallelFor follows within
+  /// a few tens of microseconds (call it before the serial work that precedes a loop).
+  void wakeWorkers();
+
   /// Worker threads a game should start on this machine: one less than its hardware threads, at
   /// most 3 (the gain of more is small next to the work that stays on the main thread).
   static int defaultWorkerCount();

@@ -752,6 +752,9 @@ struct NavCrowd::Impl {
     if (active.empty()) return;
     ++updateCount;
     const bool full = static_cast<int>(active.size()) <= settings.fullQualityMaxAgents;
+    // The workers slept through the rest of the frame: wake them while destinations and the grid
+    // are done here, so they are ready for the first pass.
+    if (settings.jobs && active.size() > kAgentsPerChunk) settings.jobs->wakeWorkers();
 
     for (uint32_t i : active) {
       if (agents[i].destinationDirty) applyDestination(i);

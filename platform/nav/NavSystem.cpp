@@ -16,6 +16,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Terrain.h"
 #include "platform/core/Transform.h"
+#include "platform/jobs/JobSystem.h"
 #include "platform/nav/NavGeometry.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshAgent.h"
@@ -124,6 +125,8 @@ float distSqXZ(const Vec3& a, const Vec3& b) {
 // The agents' components and transforms lie scattered on the heap, one cache miss each: the loops
 // over the entries ask for those of an entry this far ahead while they work on the current one.
 constexpr size_t kPrefetchAhead = 8;
+// Entries per chunk when the poses are written on the crowd's threads.
+constexpr size_t kEntriesPerChunk = 256;
 
 void prefetchRange(const void* begin, const void* end) {
   for (auto* p = static_cast<const char*>(begin); p < static_cast<const char*>(end); p += 64)
@@ -412,10 +415,29 @@ void NavSystem::afterUpdate(float deltaTime) {
 
   if (step > 0.0f) crowd_->update(step);
 
-  Turn turn;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (i + kPrefetchAhead < entries_.size()) prefetch(entries_[i + kPrefetchAhead]);
-    readBack(entries_[i], step, turn);
+  // Poses out. Each entry writes only its own component and transform, so large crowds do it on
+  // the crowd's threads; a transform with a parent is set through its parent's (shared) pose, so
+  // those wait for a pass on this thread.
+  JobSystem* jobs = crowdSettings.jobs;
+  if (jobs && entries_.size() > kEntriesPerChunk) {
+    turns_.assign(static_cast<size_t>(jobs->slotCount()), Turn{});
+    jobs->parallelFor(entries_.size(), kEntriesPerChunk, [&](size_t begin, size_t end, int slot) {
+      for (size_t i = begin; i < end; ++i) {
+        if (i + kPrefetchAhead < end) prefetch(entries_[i + kPrefetchAhead]);
+        if (!entries_[i].transform->parent()) {
+          readBack(entries_[i], step, turns_[static_cast<size_t>(slot)]);
+        }
+      }
+    });
+    for (Entry& e : entries_) {
+      if (e.transform->parent()) readBack(e, step, turns_[0]);
+    }
+  } else {
+    Turn turn;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (i + kPrefetchAhead < entries_.size()) prefetch(entries_[i + kPrefetchAhead]);
+      readBack(entries_[i], step, turn);
+    }
   }
   Transform::noteMoved();  // readBack writes the agents' fields directly
 }

@@ -142,7 +142,8 @@ class NavSystem : public SceneSystem {
   std::vector<GroundBox> groundBoxes_;
   uint64_t groundVersion_ = 0;  // tag version of the ground the mesh was made for
   bool groundChecked_ = false;
-  uint64_t bakeHash_ = 0;  // hash of the bake input of mesh_
+  uint64_t bakeHash_ = 0;    // hash of the bake input of mesh_
+  std::vector<Turn> turns_;  // one per job slot while poses are written on the crowd's threads
   bool warnedNoGround_ = false;
 };
 

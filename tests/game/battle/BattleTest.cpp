@@ -10,7 +10,9 @@
 #include "game/battle/Effects.h"
 #include "game/battle/WalkArea.h"
 #include "platform/anim/Animator.h"
+#include "platform/jobs/JobSystem.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavSystem.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/game/battle/BattleFixture.h"
@@ -52,7 +54,42 @@ Outcome mixedBattle(uint32_t seed) {
   return outcome;
 }
 
+// Where every unit of both sides stands after `seconds` of a battle of `perSide` a side.
+std::vector<Vec3> battlePositions(int perSide, float seconds) {
+  BattleFixture f(5, {.size = 120.0f, .relief = 0.6f});
+  ArmyDef knights{
+      {"Swordsman", "Spearman", "Bowman", "Peasant"}, perSide, {-14, 0, 0}, 2.0f, 12, 90, "Knight"};
+  ArmyDef enemies{{"EnemyPeasant", "EnemySwordsman", "EnemyBowman", "EnemySpearman"},
+                  perSide,
+                  {14, 0, 0},
+                  2.0f,
+                  12,
+                  270,
+                  "Enemy"};
+  spawnArmy(f.scene, knights);
+  spawnArmy(f.scene, enemies);
+  f.simulate(seconds);
+  std::vector<Vec3> at;
+  for (const char* tag : {"Knight", "Enemy"})
+    for (GameObject* o : f.scene.findWithTag(tag))
+      at.push_back(o->transform().position());
+  return at;
+}
+
 }  // namespace
+
+// The crowd's work on worker threads (steering, moves, the poses written back) plays the battle
+// of the main thread alone, bit for bit: enough units that every pass is split into chunks.
+TEST(BattleTest, ABattleOnWorkerThreadsEndsAsOnOneThread) {
+  const std::vector<Vec3> alone = battlePositions(140, 4.0f);
+  platform::JobSystem jobs(3);
+  platform::NavSystem::setJobSystem(&jobs);
+  const std::vector<Vec3> threaded = battlePositions(140, 4.0f);
+  platform::NavSystem::setJobSystem(nullptr);
+  ASSERT_EQ(alone.size(), threaded.size());
+  for (size_t i = 0; i < alone.size(); ++i)
+    ASSERT_EQ(alone[i], threaded[i]) << i;
+}
 
 TEST(BattleTest, MixedArmiesFightToOneSidesEndTheSameWayEveryTime) {
   const Outcome a = mixedBattle(11);
