@@ -173,8 +173,10 @@ struct NavCrowd::Impl {
   dtObstacleAvoidanceParams fastParams = avoidanceParams(false);
 
   std::vector<Agent> agents;
-  std::vector<NavCorridor> corridors;      // parallel to agents
-  std::deque<dtLocalBoundary> boundaries;  // parallel to agents; used in full quality only
+  std::vector<NavCorridor> corridors;  // parallel to agents
+  // Walls near each agent, for full-quality steering only: made for every slot the first time
+  // an update steers in full quality, so large crowds never hold them.
+  std::deque<dtLocalBoundary> boundaries;
   std::vector<uint32_t> freeSlots;
   int liveCount = 0;
   std::vector<uint32_t> active;  // enabled agents on the mesh, ascending
@@ -246,7 +248,7 @@ struct NavCrowd::Impl {
     a.npos = a.pos;
     a.vel = a.dvel = a.nvel = glm::vec3(0.0f);
     corridors[index].reset(ref, a.pos);
-    boundaries[index].reset();
+    if (index < boundaries.size()) boundaries[index].reset();
     a.status = NavPathStatus::None;
     a.cornerCount = 0;
     a.cornersDirty = true;
@@ -752,6 +754,7 @@ struct NavCrowd::Impl {
     if (active.empty()) return;
     ++updateCount;
     const bool full = static_cast<int>(active.size()) <= settings.fullQualityMaxAgents;
+    if (full && boundaries.size() < agents.size()) boundaries.resize(agents.size());
     // The workers slept through the rest of the frame: wake them while destinations and the grid
     // are done here, so they are ready for the first pass.
     if (settings.jobs && active.size() > kAgentsPerChunk) settings.jobs->wakeWorkers();
@@ -805,7 +808,6 @@ NavAgentHandle NavCrowd::addAgent(const glm::vec3& position, const NavAgentParam
     index = static_cast<uint32_t>(m.agents.size());
     m.agents.emplace_back();
     m.corridors.emplace_back(m.settings.maxPathPolygons);
-    m.boundaries.emplace_back();
   }
   Agent& a = m.agents[index];
   const uint32_t generation = a.generation + 1 == 0 ? 1 : a.generation + 1;
