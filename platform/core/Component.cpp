@@ -32,6 +32,7 @@ void Component::refreshActiveState() {
   const bool now = awoken_ && isActiveAndEnabled();
   if (now == enabledState_) return;
   enabledState_ = now;
+  if (slot_ != kNoSlot) gameObject_->scene().noteRunState(static_cast<Behaviour&>(*this));
   if (now) {
     onEnable();
     queueStartIfNeeded();

@@ -7,6 +7,7 @@
 //   then trigger/collision callbacks → each frame update, timers and sequences, lateUpdate →
 //   onDisable / onDestroy (destroy takes effect at the end of the frame).
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -69,11 +70,15 @@ class Component {
   friend class GameObject;
   friend class Scene;
   friend class ComponentRegistry;
+  static constexpr uint32_t kNoSlot = ~uint32_t(0);
   GameObject* gameObject_ = nullptr;
   const ComponentType* type_ = nullptr;
-  bool awoken_ = false;
-  bool enabledState_ = false;  // last state reported through onEnable/onDisable
-  bool destroyRequested_ = false;
+  // A behaviour's row in its scene's behaviour table (Scene::runPhase); kNoSlot for the others.
+  uint32_t slot_ = kNoSlot;
+  // Bits, so that a behaviour's own flags still fit in the 32 bytes of a plain component.
+  bool awoken_ : 1 = false;
+  bool enabledState_ : 1 = false;  // last state reported through onEnable/onDisable
+  bool destroyRequested_ : 1 = false;
   virtual void queueStartIfNeeded() {}
 };
 
@@ -111,8 +116,8 @@ class Behaviour : public Component {
   friend class GameObject;
   enum : unsigned char { kNoUpdate = 1, kNoLateUpdate = 2, kNoFixedUpdate = 4 };
   bool enabled_ = true;
-  bool started_ = false;
-  bool startQueued_ = false;
+  bool started_ : 1 = false;
+  bool startQueued_ : 1 = false;
   unsigned char emptyPhases_ = 0;
   void queueStartIfNeeded() override;
 };

@@ -72,11 +72,37 @@ void Scene::addSystem(std::type_index type, std::unique_ptr<SceneSystem> system)
 }
 
 void Scene::registerComponent(Component& component) {
-  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
-    fixedUpdaters_.push_back(behaviour);
-    updaters_.push_back(behaviour);
-    lateUpdaters_.push_back(behaviour);
+  auto* behaviour = dynamic_cast<Behaviour*>(&component);
+  if (!behaviour) return;
+  uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    slotBehaviours_[slot] = behaviour;
+    slotFlags_[slot] = 0;
+  } else {
+    slot = static_cast<uint32_t>(slotBehaviours_.size());
+    slotBehaviours_.push_back(behaviour);
+    slotFlags_.push_back(0);
   }
+  behaviour->slot_ = slot;
+  noteRunState(*behaviour);
+  fixedUpdaters_.push_back(slot);
+  updaters_.push_back(slot);
+  lateUpdaters_.push_back(slot);
+}
+
+void Scene::noteRunState(Behaviour& behaviour) {
+  uint8_t& flags = slotFlags_[behaviour.slot_];
+  if (flags & kDead) return;  // destroyed: never runs again
+  const bool runs = behaviour.started_ && behaviour.enabledState_ && !behaviour.destroyRequested_;
+  flags = static_cast<uint8_t>((flags & ~kRuns) | (runs ? kRuns : 0));
+}
+
+void Scene::markDead(Component& component) {
+  if (component.slot_ == Component::kNoSlot || (slotFlags_[component.slot_] & kDead)) return;
+  slotFlags_[component.slot_] = kDead;
+  deadSlots_.push_back(component.slot_);
 }
 
 // --- tags -------------------------------------------------------------------------------------
@@ -200,32 +226,45 @@ void Scene::runPendingStarts() {
     b->startQueued_ = false;
     if (b->started_ || !b->isActiveAndEnabled()) continue;
     b->started_ = true;
+    noteRunState(*b);
     b->start();
   }
   pendingStarts_.clear();
 }
 
-void Scene::runPhase(std::vector<Behaviour*>& list, unsigned char emptyBit,
+void Scene::runPhase(std::vector<uint32_t>& list, unsigned char emptyBit,
                      void (Behaviour::*call)()) {
   // Fields written before the phase count as moves; inside it only the setters' moves are seen.
   Transform::noteMoved();
   ++phaseDepth_;
-  // Behaviours added meanwhile wait for the next frame.
+  // Behaviours added meanwhile wait for the next frame. Those found to have nothing to do in this
+  // phase leave the list as the walk passes them (only in the outermost walk: a nested one must
+  // not move the rows under it).
   const size_t count = list.size();
-  bool emptyFound = false;
+  const bool compact = phaseDepth_ == 1;
+  // The behaviours lie scattered over the heap: ask for the next ones to be called a few rows
+  // ahead, so each call does not begin by waiting on its object.
+  constexpr size_t kAhead = 4;
+  size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = list[i];
-    if (b->started_ && b->enabledState_ && !b->destroyRequested_) {
-      (b->*call)();
-      if (b->emptyPhases_ & emptyBit) emptyFound = true;
+    if (i + kAhead < count) {
+      const uint32_t ahead = list[i + kAhead];
+      if (slotFlags_[ahead] & kRuns) __builtin_prefetch(slotBehaviours_[ahead]);
     }
+    const uint32_t slot = list[i];
+    bool keep = true;
+    if (slotFlags_[slot] & kRuns) {
+      Behaviour* b = slotBehaviours_[slot];
+      (b->*call)();
+      keep = !compact || !(b->emptyPhases_ & emptyBit);
+    }
+    if (keep) list[kept++] = slot;
   }
+  if (kept < count)
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept),
+               list.begin() + static_cast<std::ptrdiff_t>(count));
   --phaseDepth_;
   Transform::noteMoved();
-  if (!emptyFound) return;
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [emptyBit](const Behaviour* b) { return b->emptyPhases_ & emptyBit; }),
-             list.end());
 }
 
 void Scene::runFixedUpdate() {
@@ -243,18 +282,20 @@ void Scene::runLateUpdate() {
 void Scene::sendTriggerEnter(GameObject& object, const Collision& collision) {
   if (object.destroyRequested_) return;
   for (size_t i = 0; i < object.components_.size(); ++i) {
-    if (auto* b = dynamic_cast<Behaviour*>(object.components_[i].get());
-        b && b->enabledState_ && !b->destroyRequested_)
-      b->onTriggerEnter(collision);
+    Component* c = object.components_[i].get();
+    // Behaviours are the components with a row in the table.
+    if (c->slot_ == Component::kNoSlot || !c->enabledState_ || c->destroyRequested_) continue;
+    static_cast<Behaviour*>(c)->onTriggerEnter(collision);
   }
 }
 
 void Scene::sendCollisionEnter(GameObject& object, const Collision& collision) {
   if (object.destroyRequested_) return;
   for (size_t i = 0; i < object.components_.size(); ++i) {
-    if (auto* b = dynamic_cast<Behaviour*>(object.components_[i].get());
-        b && b->enabledState_ && !b->destroyRequested_)
-      b->onCollisionEnter(collision);
+    Component* c = object.components_[i].get();
+    // Behaviours are the components with a row in the table.
+    if (c->slot_ == Component::kNoSlot || !c->enabledState_ || c->destroyRequested_) continue;
+    static_cast<Behaviour*>(c)->onCollisionEnter(collision);
   }
 }
 
@@ -386,6 +427,7 @@ void Scene::freeObject(GameObject& object) {
     freeObject(object.transform_->children_.back()->gameObject());
   }
   for (auto& c : object.components_) {
+    markDead(*c);
     if (c->enabledState_) {
       c->enabledState_ = false;
       c->onDisable();
@@ -420,20 +462,22 @@ void Scene::flushDestroyed() {
     delayedDestroys_.erase(due, delayedDestroys_.end());
   }
   // onDestroy may destroy more; loop until nothing is left.
-  bool componentsRemoved = false;  // only then do live objects' component lists need pruning
+  // Objects that lost a component: only their component lists need pruning.
+  std::vector<GameObject*> pruned;
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
     std::vector<Component*> components;
     components.swap(componentDestroyQueue_);
     for (Component* c : components) {
       GameObject& owner = c->gameObject();
       if (owner.destroyRequested_ || c->destroyRequested_) continue;
+      markDead(*c);
       if (c->enabledState_) {
         c->enabledState_ = false;
         c->onDisable();
       }
       c->destroyRequested_ = true;
       ObjectRegistry::componentRemoved(owner.id_);
-      componentsRemoved = true;
+      pruned.push_back(&owner);
       if (c->awoken_) c->onDestroy();
       for (SceneSystem* s : orderedSystems_)
         s->componentDestroyed(*c);
@@ -453,18 +497,27 @@ void Scene::flushDestroyed() {
   auto dead = [](const Behaviour* b) {
     return b->gameObject_->id_.isNull() || b->destroyRequested_;
   };
+  // The lists let go of dead rows by their flags alone, without a visit to any behaviour; then the
+  // rows are free for reuse.
+  auto deadRow = [this](uint32_t slot) { return (slotFlags_[slot] & kDead) != 0; };
   for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_})
-    list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    list->erase(std::remove_if(list->begin(), list->end(), deadRow), list->end());
+  for (uint32_t slot : deadSlots_) {
+    slotBehaviours_[slot]->slot_ = Component::kNoSlot;
+    slotBehaviours_[slot] = nullptr;
+    slotFlags_[slot] = 0;
+    freeSlots_.push_back(slot);
+  }
+  deadSlots_.clear();
   pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), dead),
                        pendingStarts_.end());
-  for (auto& o : objects_) {
-    if (!componentsRemoved) break;  // a visit to every object, worth it only when needed
+  for (GameObject* o : pruned) {
+    if (o->id_.isNull()) continue;  // freed as a whole
     auto& list = o->components_;
-    list.erase(std::remove_if(list.begin() + 1, list.end(),
-                              [](const std::unique_ptr<Component>& c) {
-                                return c->destroyRequested_ && !c->gameObject_->id_.isNull();
-                              }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin() + 1, list.end(),
+                       [](const std::unique_ptr<Component>& c) { return c->destroyRequested_; }),
+        list.end());
   }
   // The freed objects leave the list as a remove_if would take them out, but found by their
   // serial (the list is in creation order) rather than by a visit to every object.
@@ -507,6 +560,10 @@ void Scene::destroyAll() {
   fixedUpdaters_.clear();
   updaters_.clear();
   lateUpdaters_.clear();
+  slotBehaviours_.clear();
+  slotFlags_.clear();
+  freeSlots_.clear();
+  deadSlots_.clear();
   freed_.clear();
   pendingStarts_.clear();
   destroyQueue_.clear();

@@ -179,9 +179,13 @@ class Scene {
   // Awake and enable every component of the subtree (after a load or instantiate).
   void wakeSubtree(GameObject& root);
   void freeObject(GameObject& object);
+  // Marks a destroyed component's row dead (it leaves the phase lists at the next flush).
+  void markDead(Component& component);
   void markDestroy(GameObject& object);
   bool notificationsHeld() const { return loadingDepth_ > 0 || prefabLibrary_; }
-  void runPhase(std::vector<Behaviour*>& list, unsigned char emptyBit, void (Behaviour::*call)());
+  // Keeps a behaviour's run flag in step with started/enabled/destroyed; call after each change.
+  void noteRunState(Behaviour& behaviour);
+  void runPhase(std::vector<uint32_t>& list, unsigned char emptyBit, void (Behaviour::*call)());
   GameObject& instantiateImpl(const GameObject& original, const Vec3& position,
                               const Quat& rotation, Transform* parent, bool worldPose);
   GameObject& copyHierarchy(const GameObject& original, Transform* parent,
@@ -195,11 +199,20 @@ class Scene {
   mutable std::vector<Transform*> roots_;
   mutable size_t rootHoles_ = 0;
   std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> tags_;
-  // Behaviours in registration order, one list per phase; a behaviour leaves a list once its
-  // class is seen to have nothing to do in that phase.
-  std::vector<Behaviour*> fixedUpdaters_;
-  std::vector<Behaviour*> updaters_;
-  std::vector<Behaviour*> lateUpdaters_;
+  // The behaviour table: one row per registered behaviour, its flags packed apart from the
+  // behaviours themselves, so a phase decides whom to call from one small array instead of a visit
+  // to every behaviour (most of a battle's are asleep: hidden parts, idle effects). Rows of
+  // destroyed behaviours are reused once the phase lists have let go of them.
+  enum : uint8_t { kRuns = 1, kDead = 2 };  // kRuns: started, enabled and not destroyed
+  std::vector<Behaviour*> slotBehaviours_;
+  std::vector<uint8_t> slotFlags_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<uint32_t> deadSlots_;  // marked kDead since the last flush
+  // Rows in registration order, one list per phase; a behaviour leaves a list once its class is
+  // seen to have nothing to do in that phase.
+  std::vector<uint32_t> fixedUpdaters_;
+  std::vector<uint32_t> updaters_;
+  std::vector<uint32_t> lateUpdaters_;
   std::vector<Behaviour*> pendingStarts_;
   std::vector<GameObject*> destroyQueue_;
   std::vector<GameObject*> freed_;  // freed since the last flush, still owned by objects_

@@ -13,7 +13,7 @@ namespace {
 struct DueLater {
   template <class T>
   bool operator()(const T& a, const T& b) const {
-    return a->due != b->due ? a->due > b->due : a->order > b->order;
+    return a.due != b.due ? a.due > b.due : a.order > b.order;
   }
 };
 
@@ -34,23 +34,22 @@ void Scheduler::invokeRepeating(Behaviour& owner, float delaySeconds, float peri
   auto timer = std::make_unique<Timer>();
   timer->owner.reset(&owner);
   timer->ownerRaw = &owner;
-  timer->due = Time::time + static_cast<double>(delaySeconds);
   timer->period = periodSeconds;
   timer->action = std::move(action);
-  timer->order = nextOrder_++;
-  timers_.push_back(std::move(timer));
+  timers_.push_back(
+      {Time::time + static_cast<double>(delaySeconds), nextOrder_++, std::move(timer)});
   std::push_heap(timers_.begin(), timers_.end(), DueLater{});
 }
 
 void Scheduler::cancelInvokes(const Behaviour& owner) {
   for (auto& t : timers_) {
-    if (t->ownerRaw == &owner) t->cancelled = true;
+    if (t.timer->ownerRaw == &owner) t.timer->cancelled = true;
   }
 }
 
 bool Scheduler::isInvoking(const Behaviour& owner) const {
-  return std::any_of(timers_.begin(), timers_.end(), [&](const auto& t) {
-    return t->ownerRaw == &owner && !t->cancelled && t->owner.get();
+  return std::any_of(timers_.begin(), timers_.end(), [&](const Pending& t) {
+    return t.timer->ownerRaw == &owner && !t.timer->cancelled && t.timer->owner.get();
   });
 }
 
@@ -93,10 +92,11 @@ void Scheduler::afterUpdate(float) {
   // timer and frame). Cancelled timers and those of destroyed owners leave when they come up.
   const double now = Time::time + Time::kEpsilon;
   size_t budget = 1000 * (timers_.size() + 1);
-  while (!timers_.empty() && timers_.front()->due <= now && budget-- > 0) {
+  while (!timers_.empty() && timers_.front().due <= now && budget-- > 0) {
     std::pop_heap(timers_.begin(), timers_.end(), DueLater{});
-    std::unique_ptr<Timer> timer = std::move(timers_.back());
+    Pending next = std::move(timers_.back());
     timers_.pop_back();
+    std::unique_ptr<Timer>& timer = next.timer;
     if (timer->cancelled || !timer->owner.get()) continue;
     if (timer->period <= 0.0f) {
       timer->cancelled = true;
@@ -104,9 +104,9 @@ void Scheduler::afterUpdate(float) {
       continue;
     }
     // Back in the heap before it runs, so the action sees it pending and may cancel it.
-    timer->due += static_cast<double>(timer->period);
+    next.due += static_cast<double>(timer->period);
     Timer& repeating = *timer;
-    timers_.push_back(std::move(timer));
+    timers_.push_back(std::move(next));
     std::push_heap(timers_.begin(), timers_.end(), DueLater{});
     repeating.action();
   }

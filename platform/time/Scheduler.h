@@ -47,11 +47,16 @@ class Scheduler : public SceneSystem {
   struct Timer {
     Ref<Behaviour> owner;
     const Behaviour* ownerRaw;
-    double due;
     float period;  // <= 0: once
     std::function<void()> action;
-    uint64_t order;
     bool cancelled = false;
+  };
+  // A heap entry keeps its timer's sort key beside the pointer, so that keeping the heap in order
+  // reads the heap alone, not a timer scattered somewhere on the heap for each comparison.
+  struct Pending {
+    double due;      // game time, seconds
+    uint64_t order;  // creation order: breaks ties in due time
+    std::unique_ptr<Timer> timer;
   };
   struct Running {
     Ref<Behaviour> owner;
@@ -65,7 +70,7 @@ class Scheduler : public SceneSystem {
   void resume(Running& running);
   void schedule(Running& running);
 
-  std::vector<std::unique_ptr<Timer>> timers_;  // a heap, the next one due at the front
+  std::vector<Pending> timers_;  // a heap, the next one due at the front
   std::vector<std::unique_ptr<Running>> sequences_;
   uint64_t nextOrder_ = 0;
 };

@@ -162,6 +162,49 @@ TEST_F(LifecycleTest, ABehaviourWithOnePhaseKeepsBeingCalledInIt) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "r.lateUpdate"), 3);
 }
 
+namespace {
+// In its update, enables or disables another behaviour.
+struct Switcher : Behaviour {
+  Behaviour* target = nullptr;
+  bool enable = false;
+  void update() override {
+    journal().push_back("s.update");
+    if (target) target->setEnabled(enable);
+  }
+};
+
+std::vector<std::string> updates() {
+  std::vector<std::string> out;
+  for (const auto& l : journal()) {
+    if (l.ends_with(".update")) out.push_back(l);
+  }
+  journal().clear();
+  return out;
+}
+}  // namespace
+
+TEST_F(LifecycleTest, UpdatesFollowCreationOrderThroughSwitchesDestroysAndNewBehaviours) {
+  auto& object = scene.createObject("A");
+  auto& s = object.addComponent<Switcher>();
+  auto& b = object.addComponent<Recorder>();
+  b.label = "b";
+  object.addComponent<Recorder>().label = "c";
+  s.target = &b;
+  frame();  // switched off before its turn comes: skipped in the same phase
+  EXPECT_EQ(updates(), (std::vector<std::string>{"s.update", "c.update"}));
+  s.enable = true;
+  frame();  // switched back on before its turn: called in the same phase
+  EXPECT_EQ(updates(), (std::vector<std::string>{"s.update", "b.update", "c.update"}));
+  s.target = nullptr;
+  scene.destroy(&b);
+  scene.flushDestroyed();
+  scene.createObject("D").addComponent<Recorder>().label = "d";  // made after c: runs after it
+  frame();
+  frame();
+  EXPECT_EQ(updates(), (std::vector<std::string>{"s.update", "c.update", "d.update", "s.update",
+                                                 "c.update", "d.update"}));
+}
+
 TEST_F(LifecycleTest, DelayedDestroyCountsGameTime) {
   auto& object = scene.createObject("A");
   Ref<GameObject> ref(&object);
