@@ -184,11 +184,10 @@ std::vector<std::string> updates() {
 }  // namespace
 
 TEST_F(LifecycleTest, UpdatesFollowCreationOrderThroughSwitchesDestroysAndNewBehaviours) {
-  auto& object = scene.createObject("A");
-  auto& s = object.addComponent<Switcher>();
-  auto& b = object.addComponent<Recorder>();
+  auto& s = scene.createObject("A").addComponent<Switcher>();
+  auto& b = s.gameObject().addComponent<Recorder>();
   b.label = "b";
-  object.addComponent<Recorder>().label = "c";
+  s.gameObject().addComponent<Recorder>().label = "c";
   s.target = &b;
   frame();  // switched off before its turn comes: skipped in the same phase
   EXPECT_EQ(updates(), (std::vector<std::string>{"s.update", "c.update"}));
