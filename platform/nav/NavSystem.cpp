@@ -391,25 +391,25 @@ void NavSystem::afterUpdate(float deltaTime) {
   if (!crowd_) return;
   const float step = deltaTime > 0.0f ? std::min(deltaTime, kMaxStepSeconds) : 0.0f;
 
-  // Fields game code changed since the last update, and objects it moved.
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (i + kPrefetchAhead < entries_.size()) prefetch(entries_[i + kPrefetchAhead]);
-    Entry& e = entries_[i];
-    const NavMeshAgent& agent = *e.agent;
-    const NavAgentParams params = paramsOf(agent);
-    if (!sameParams(params, e.applied)) {
-      crowd_->setParams(e.handle, params);
-      e.applied = params;
+  // Fields game code changed since the last update, and objects it moved. Large crowds look for
+  // them on the crowd's threads (a transform with a parent is looked at here: its position comes
+  // through the parent's); the crowd hears of them here, in entry order either way.
+  JobSystem* jobs = crowdSettings.jobs;
+  if (jobs && entries_.size() > kEntriesPerChunk) {
+    jobs->parallelFor(entries_.size(), kEntriesPerChunk, [&](size_t begin, size_t end, int) {
+      for (size_t i = begin; i < end; ++i) {
+        if (i + kPrefetchAhead < end) prefetch(entries_[i + kPrefetchAhead]);
+        Entry& e = entries_[i];
+        e.changes = e.transform->parent() ? kLookHere : changesOf(e);
+      }
+    });
+    for (Entry& e : entries_) {
+      if (e.changes != 0) apply(e, e.changes == kLookHere ? changesOf(e) : e.changes);
     }
-    if (agent.isStopped != e.appliedStopped) {
-      crowd_->setStopped(e.handle, agent.isStopped);
-      e.appliedStopped = agent.isStopped;
-    }
-    const Vec3 at = worldPosition(*e.transform);
-    if (distSqXZ(at, e.written) > kMovedByCodeSq) {
-      crowd_->warp(e.handle, at);
-      e.written = at;
-      e.grounded = false;
+  } else {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (i + kPrefetchAhead < entries_.size()) prefetch(entries_[i + kPrefetchAhead]);
+      apply(entries_[i], changesOf(entries_[i]));
     }
   }
 
@@ -418,7 +418,6 @@ void NavSystem::afterUpdate(float deltaTime) {
   // Poses out. Each entry writes only its own component and transform, so large crowds do it on
   // the crowd's threads; a transform with a parent is set through its parent's (shared) pose, so
   // those wait for a pass on this thread.
-  JobSystem* jobs = crowdSettings.jobs;
   if (jobs && entries_.size() > kEntriesPerChunk) {
     turns_.assign(static_cast<size_t>(jobs->slotCount()), Turn{});
     jobs->parallelFor(entries_.size(), kEntriesPerChunk, [&](size_t begin, size_t end, int slot) {
@@ -440,6 +439,32 @@ void NavSystem::afterUpdate(float deltaTime) {
     }
   }
   Transform::noteMoved();  // readBack writes the agents' fields directly
+}
+
+uint8_t NavSystem::changesOf(const Entry& e) {
+  const NavMeshAgent& agent = *e.agent;
+  uint8_t changes = 0;
+  if (!sameParams(paramsOf(agent), e.applied)) changes |= kParamsChanged;
+  if (agent.isStopped != e.appliedStopped) changes |= kStoppedChanged;
+  if (distSqXZ(worldPosition(*e.transform), e.written) > kMovedByCodeSq) changes |= kMovedByCode;
+  return changes;
+}
+
+void NavSystem::apply(Entry& e, uint8_t changes) {
+  if (changes & kParamsChanged) {
+    e.applied = paramsOf(*e.agent);
+    crowd_->setParams(e.handle, e.applied);
+  }
+  if (changes & kStoppedChanged) {
+    e.appliedStopped = e.agent->isStopped;
+    crowd_->setStopped(e.handle, e.appliedStopped);
+  }
+  if (changes & kMovedByCode) {
+    const Vec3 at = worldPosition(*e.transform);
+    crowd_->warp(e.handle, at);
+    e.written = at;
+    e.grounded = false;
+  }
 }
 
 void NavSystem::prefetch(const Entry& e) {

@@ -100,6 +100,7 @@ class NavSystem : public SceneSystem {
     Vec3 forwarded;     // the destination last passed to the crowd
     Vec3 written;       // transform position as last written or taken over (world)
     bool grounded;      // `written` was put on the ground by the system
+    uint8_t changes;    // what changed since the last update (k... bits), while afterUpdate runs
   };
   // A terrain's heights, copied at bake time so sampling costs no lookups.
   struct HeightField {
@@ -133,6 +134,12 @@ class NavSystem : public SceneSystem {
   void readBack(Entry& entry, float step, Turn& turn);
   // Asks the cache for the entry's component fields and transform (see the loops over entries_).
   static void prefetch(const Entry& entry);
+  // What game code changed of an entry since the last update (reads only the entry, its
+  // component and its transform), and passing those changes on to the crowd.
+  static constexpr uint8_t kParamsChanged = 1, kStoppedChanged = 2, kMovedByCode = 4;
+  static constexpr uint8_t kLookHere = 8;  // not looked at yet: changesOf on the main thread
+  static uint8_t changesOf(const Entry& entry);
+  void apply(Entry& entry, uint8_t changes);
 
   Scene& scene_;
   std::shared_ptr<const NavMesh> mesh_;
