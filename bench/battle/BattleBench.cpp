@@ -231,6 +231,7 @@ void BM_BattleThreads(benchmark::State& state) {
   platform::NavSystem::setJobSystem(nullptr);
 }
 BENCHMARK(BM_BattleThreads)
+    ->Args({50, 3})
     ->Args({1000, 3})
     ->Args({5000, 3})
     ->Args({1000, 2})

@@ -57,7 +57,9 @@ constexpr int kSearchNodePool = 4096;
 constexpr int kQueryNodePool = 512;
 // Agents per chunk of the per-agent loops on the job system's threads: a few microseconds of work,
 // so handing chunks out costs little next to it.
+// Full-quality steering costs about ten times more per agent, so its chunks are smaller.
 constexpr size_t kAgentsPerChunk = 128;
+constexpr size_t kFullQualityAgentsPerChunk = 16;
 
 float lengthXZ(const glm::vec3& v) {
   return std::sqrt(v.x * v.x + v.z * v.z);
@@ -188,6 +190,7 @@ struct NavCrowd::Impl {
   NavAgentGrid grid;
   float gridCell = 0.0f;
   uint32_t updateCount = 0;
+  size_t agentsPerChunk = kAgentsPerChunk;  // of the per-agent passes on the job system
   bool lastUpdateFull = true;
 
   Impl(std::shared_ptr<const NavMesh> m, const NavCrowdSettings& s)
@@ -723,7 +726,7 @@ struct NavCrowd::Impl {
         f(i, 0);
       return;
     }
-    settings.jobs->parallelFor(active.size(), kAgentsPerChunk,
+    settings.jobs->parallelFor(active.size(), agentsPerChunk,
                                [&](size_t begin, size_t end, int slot) {
                                  for (size_t k = begin; k < end; ++k)
                                    f(active[k], slot);
@@ -757,7 +760,8 @@ struct NavCrowd::Impl {
     if (full && boundaries.size() < agents.size()) boundaries.resize(agents.size());
     // The workers slept through the rest of the frame: wake them while destinations and the grid
     // are done here, so they are ready for the first pass.
-    if (settings.jobs && active.size() > kAgentsPerChunk) settings.jobs->wakeWorkers();
+    agentsPerChunk = full ? kFullQualityAgentsPerChunk : kAgentsPerChunk;
+    if (settings.jobs && active.size() > agentsPerChunk) settings.jobs->wakeWorkers();
 
     for (uint32_t i : active) {
       if (agents[i].destinationDirty) applyDestination(i);
