@@ -6,6 +6,10 @@
 
 namespace platform {
 
+void ComponentDeleter::operator()(Component* component) const {
+  if (!component->embedded_) delete component;
+}
+
 Transform& Component::transform() const {
   return gameObject_->transform();
 }

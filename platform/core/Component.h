@@ -8,15 +8,24 @@
 //   onDisable / onDestroy (destroy takes effect at the end of the frame).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
 
+class Component;
 class GameObject;
 class Transform;
 class Scene;
 struct ComponentType;
 struct Collision;
+
+/// Deletes a component unless it is part of its object (the Transform).
+struct ComponentDeleter {
+  void operator()(Component* component) const;
+};
+/// How an object holds its components.
+using ComponentPtr = std::unique_ptr<Component, ComponentDeleter>;
 
 /// Base of every component: owned by one game object.
 class Component {
@@ -70,6 +79,7 @@ class Component {
   friend class GameObject;
   friend class Scene;
   friend class ComponentRegistry;
+  friend struct ComponentDeleter;
   static constexpr uint32_t kNoSlot = ~uint32_t(0);
   GameObject* gameObject_ = nullptr;
   const ComponentType* type_ = nullptr;
@@ -79,6 +89,7 @@ class Component {
   bool awoken_ : 1 = false;
   bool enabledState_ : 1 = false;  // last state reported through onEnable/onDisable
   bool destroyRequested_ : 1 = false;
+  bool embedded_ : 1 = false;  // part of its object: never deleted on its own
   virtual void queueStartIfNeeded() {}
 };
 

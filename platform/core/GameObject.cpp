@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Scene.h"
@@ -21,24 +22,36 @@ GameObject* ownerOf(const Component* component) {
   return component ? &component->gameObject() : nullptr;
 }
 
+const std::string* GameObject::internTag(std::string_view tag) {
+  // Never destroyed, like the object table: objects of static scenes outlive other statics.
+  static auto* tags = new std::unordered_set<std::string, std::hash<std::string>>();
+  auto it = tags->find(std::string(tag));
+  if (it == tags->end()) it = tags->emplace(tag).first;
+  return &*it;
+}
+
+const std::string* GameObject::untagged() {
+  static const std::string* tag = internTag("Untagged");
+  return tag;
+}
+
 GameObject::GameObject(Scene& scene, std::string objectName)
     : name(std::move(objectName)), scene_(&scene), serial_(nextSerial++) {
   id_ = ObjectRegistry::add(this);
-  auto transform = std::make_unique<Transform>();
-  transform_ = transform.get();
-  transform_->gameObject_ = this;
-  transform_->type_ = ComponentRegistry::instance().find("Transform");
-  components_.push_back(std::move(transform));
+  transform_.gameObject_ = this;
+  transform_.embedded_ = true;
+  transform_.type_ = ComponentRegistry::instance().find("Transform");
+  components_.push_back(ComponentPtr(&transform_));
 }
 
 GameObject::~GameObject() {
   ObjectRegistry::remove(id_);
 }
 
-void GameObject::setTag(std::string newTag) {
-  if (newTag == tag_) return;
+void GameObject::setTag(std::string_view newTag) {
+  if (newTag == *tag_) return;
   scene_->tagRemoved(*this);
-  tag_ = std::move(newTag);
+  tag_ = internTag(newTag);
   scene_->tagAdded(*this);
   for (size_t i = 0; i < components_.size(); ++i)
     components_[i]->onTagChanged();
@@ -54,7 +67,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
   Component& ref = *component;
   ref.gameObject_ = this;
   if (!ref.type_) ref.type_ = ComponentRegistry::instance().findFor(ref);
-  components_.push_back(std::move(component));
+  components_.push_back(ComponentPtr(component.release()));
   scene_->registerComponent(ref);
   ref.refreshActiveState();
   return ref;
@@ -68,7 +81,7 @@ bool GameObject::hasComponent(const Component* component) const {
 }
 
 void GameObject::refreshHierarchyActive() {
-  const Transform* parent = transform_->parent();
+  const Transform* parent = transform_.parent();
   const bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
@@ -77,7 +90,7 @@ void GameObject::refreshHierarchyActive() {
   // Index loops: awake and onEnable may add components or children.
   for (size_t i = 0; i < components_.size(); ++i)
     components_[i]->refreshActiveState();
-  const auto& children = transform_->children();
+  const auto& children = transform_.children();
   for (size_t i = 0; i < children.size(); ++i)
     children[i]->gameObject().refreshHierarchyActive();
 }

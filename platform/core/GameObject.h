@@ -25,9 +25,9 @@ class GameObject {
   std::string name;
 
   /// Tag used by the tag queries ("Untagged" by default).
-  const std::string& tag() const { return tag_; }
-  void setTag(std::string tag);
-  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+  const std::string& tag() const { return *tag_; }
+  void setTag(std::string_view tag);
+  bool compareTag(std::string_view tag) const { return *tag_ == tag; }
   /// Render/physics layer, 0..31.
   int layer = 0;
 
@@ -37,7 +37,7 @@ class GameObject {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void setActive(bool active);
 
-  Transform& transform() const { return *transform_; }
+  Transform& transform() const { return transform_; }
   Scene& scene() const { return *scene_; }
   ObjectId id() const { return id_; }
   /// Creation order within the process; queries return objects in this order.
@@ -79,7 +79,7 @@ class GameObject {
   T* getComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (T* own = getComponent<T>()) return own;
-    for (Transform* child : transform_->children()) {
+    for (Transform* child : transform_.children()) {
       if (T* found = child->gameObject().getComponentInChildren<T>(includeInactive)) return found;
     }
     return nullptr;
@@ -92,7 +92,7 @@ class GameObject {
     return out;
   }
   /// Every component, Transform first.
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const std::vector<ComponentPtr>& components() const { return components_; }
 
   /// Whether `component` is attached to this object (pointer compare only; safe for dangling ones).
   bool hasComponent(const Component* component) const;
@@ -107,21 +107,27 @@ class GameObject {
     if (!includeInactive && !activeInHierarchy_) return;
     for (T* c : getComponents<T>())
       out.push_back(c);
-    for (Transform* child : transform_->children())
+    for (Transform* child : transform_.children())
       child->gameObject().collectInChildren<T>(out, includeInactive);
   }
   // Recomputes activeInHierarchy for this subtree and notifies components and the tag index.
   void refreshHierarchyActive();
 
+  // The one shared copy of a tag's text: objects hold a pointer, not a string of their own.
+  static const std::string* internTag(std::string_view tag);
+  static const std::string* untagged();
+
   Scene* scene_;
   ObjectId id_;
   uint64_t serial_;
-  std::string tag_ = "Untagged";
+  const std::string* tag_ = untagged();
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyRequested_ = false;
-  Transform* transform_;
-  std::vector<std::unique_ptr<Component>> components_;
+  // Part of the object itself (not a heap block of its own), first in the component list; it
+  // outlives the other components, which are destroyed before it.
+  mutable Transform transform_;
+  std::vector<ComponentPtr> components_;
 };
 
 template <class T>

@@ -20,8 +20,8 @@ GameObject& Scene::createObject(std::string objectName, Transform* parent) {
   GameObject& ref = *object;
   objects_.push_back(std::move(object));
   if (parent) {
-    ref.transform_->parent_ = parent;
-    parent->children_.push_back(ref.transform_);
+    ref.transform_.parent_ = parent;
+    parent->children_.push_back(&ref.transform_);
   } else {
     addRoot(&ref);
   }
@@ -31,12 +31,12 @@ GameObject& Scene::createObject(std::string objectName, Transform* parent) {
 }
 
 void Scene::addRoot(GameObject* object) {
-  object->transform_->rootIndex_ = static_cast<int32_t>(roots_.size());
-  roots_.push_back(object->transform_);
+  object->transform_.rootIndex_ = static_cast<int32_t>(roots_.size());
+  roots_.push_back(&object->transform_);
 }
 
 void Scene::removeRoot(GameObject* object) {
-  Transform* transform = object->transform_;
+  Transform* transform = &object->transform_;
   const int32_t index = transform->rootIndex_;
   if (index < 0) return;
   transform->rootIndex_ = -1;
@@ -59,7 +59,7 @@ void Scene::setRootSiblingIndex(GameObject* object, int index) {
   removeRoot(object);
   compactRoots();
   index = std::clamp(index, 0, static_cast<int>(roots_.size()));
-  roots_.insert(roots_.begin() + index, object->transform_);
+  roots_.insert(roots_.begin() + index, &object->transform_);
   compactRoots();
 }
 
@@ -107,13 +107,9 @@ void Scene::markDead(Component& component) {
 
 // --- tags -------------------------------------------------------------------------------------
 
-namespace {
-constexpr std::string_view kUntagged = "Untagged";
-}
-
 void Scene::tagAdded(GameObject& object) {
-  if (object.tag_ == kUntagged) return;
-  TagList& list = tags_[object.tag_];
+  if (object.tag_ == GameObject::untagged()) return;
+  TagList& list = tags_[*object.tag_];
   // New objects have the largest serial: almost always an append.
   if (list.slots.empty() || list.slots.back().serial < object.serial_) {
     list.slots.push_back({object.serial_, &object});
@@ -133,8 +129,8 @@ void Scene::tagAdded(GameObject& object) {
 }
 
 void Scene::tagRemoved(GameObject& object) {
-  if (object.tag_ == kUntagged) return;
-  auto it = tags_.find(object.tag_);
+  if (object.tag_ == GameObject::untagged()) return;
+  auto it = tags_.find(*object.tag_);
   if (it == tags_.end()) return;
   TagList& list = it->second;
   auto pos =
@@ -153,8 +149,8 @@ void Scene::tagRemoved(GameObject& object) {
 }
 
 void Scene::activeCountChanged(GameObject& object, bool nowActive) {
-  if (object.tag_ == kUntagged) return;
-  auto it = tags_.find(object.tag_);
+  if (object.tag_ == GameObject::untagged()) return;
+  auto it = tags_.find(*object.tag_);
   if (it == tags_.end()) return;
   it->second.activeCount += nowActive ? 1 : -1;
   ++it->second.version;
@@ -334,14 +330,15 @@ GameObject& Scene::copyHierarchy(const GameObject& original, Transform* parent,
                                  std::unordered_map<const GameObject*, GameObject*>& objectMap,
                                  std::unordered_map<const Component*, Component*>& componentMap) {
   GameObject& copy = createObject(original.name, parent);
+  copy.components_.reserve(original.components_.size());  // one block of the final size
   copy.layer = original.layer;
-  copy.setTag(original.tag_);
+  copy.setTag(*original.tag_);
   copy.setActive(original.activeSelf_);
-  copy.transform_->localPosition = original.transform_->localPosition;
-  copy.transform_->localRotation = original.transform_->localRotation;
-  copy.transform_->localScale = original.transform_->localScale;
+  copy.transform_.localPosition = original.transform_.localPosition;
+  copy.transform_.localRotation = original.transform_.localRotation;
+  copy.transform_.localScale = original.transform_.localScale;
   objectMap[&original] = &copy;
-  componentMap[original.transform_] = copy.transform_;
+  componentMap[&original.transform_] = &copy.transform_;
   for (size_t i = 1; i < original.components_.size(); ++i) {
     const Component& source = *original.components_[i];
     if (source.destroyRequested_) continue;
@@ -353,17 +350,17 @@ GameObject& Scene::copyHierarchy(const GameObject& original, Transform* parent,
     componentMap[&source] = made.get();
     copy.attach(std::move(made));
   }
-  for (Transform* child : original.transform_->children_) {
+  for (Transform* child : original.transform_.children_) {
     if (child->gameObject().destroyRequested_) continue;
-    copyHierarchy(child->gameObject(), copy.transform_, objectMap, componentMap);
+    copyHierarchy(child->gameObject(), &copy.transform_, objectMap, componentMap);
   }
   return copy;
 }
 
 GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
   // Under a parent the copy keeps the original's local pose relative to its new parent.
-  return instantiateImpl(original, original.transform_->localPosition,
-                         original.transform_->localRotation, parent, false);
+  return instantiateImpl(original, original.transform_.localPosition,
+                         original.transform_.localRotation, parent, false);
 }
 
 GameObject& Scene::instantiate(const GameObject& original, const Vec3& position,
@@ -379,11 +376,11 @@ GameObject& Scene::instantiateImpl(const GameObject& original, const Vec3& posit
   GameObject& copy = copyHierarchy(original, parent, remap.objects, remap.components);
   copy.name = original.name + "(Clone)";
   if (parent && worldPose) {
-    copy.transform_->setPosition(position);
-    copy.transform_->setRotation(rotation);
+    copy.transform_.setPosition(position);
+    copy.transform_.setRotation(rotation);
   } else {
-    copy.transform_->localPosition = position;
-    copy.transform_->localRotation = rotation;
+    copy.transform_.localPosition = position;
+    copy.transform_.localRotation = rotation;
   }
   for (const auto& [source, made] : remap.components) {
     if (made->type_ && made->type_->remap) made->type_->remap(*made, remap);
@@ -398,7 +395,7 @@ GameObject& Scene::instantiateImpl(const GameObject& original, const Vec3& posit
 
 void Scene::markDestroy(GameObject& object) {
   object.destroyRequested_ = true;
-  for (Transform* child : object.transform_->children_)
+  for (Transform* child : object.transform_.children_)
     markDestroy(child->gameObject());
 }
 
@@ -423,8 +420,8 @@ void Scene::destroy(Component* component) {
 
 void Scene::freeObject(GameObject& object) {
   // Children first, so each object is detached from a live parent.
-  while (!object.transform_->children_.empty()) {
-    freeObject(object.transform_->children_.back()->gameObject());
+  while (!object.transform_.children_.empty()) {
+    freeObject(object.transform_.children_.back()->gameObject());
   }
   for (auto& c : object.components_) {
     markDead(*c);
@@ -437,9 +434,9 @@ void Scene::freeObject(GameObject& object) {
       s->componentDestroyed(*c);
   }
   tagRemoved(object);
-  if (Transform* parent = object.transform_->parent_) {
+  if (Transform* parent = object.transform_.parent_) {
     auto& siblings = parent->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), object.transform_),
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform_),
                    siblings.end());
   } else {
     removeRoot(&object);
@@ -514,10 +511,9 @@ void Scene::flushDestroyed() {
   for (GameObject* o : pruned) {
     if (o->id_.isNull()) continue;  // freed as a whole
     auto& list = o->components_;
-    list.erase(
-        std::remove_if(list.begin() + 1, list.end(),
-                       [](const std::unique_ptr<Component>& c) { return c->destroyRequested_; }),
-        list.end());
+    list.erase(std::remove_if(list.begin() + 1, list.end(),
+                              [](const ComponentPtr& c) { return c->destroyRequested_; }),
+               list.end());
   }
   // The freed objects leave the list as a remove_if would take them out, but found by their
   // serial (the list is in creation order) rather than by a visit to every object.
