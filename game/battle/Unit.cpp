@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "game/battle/Archer.h"
 #include "game/battle/BattleLayers.h"
@@ -30,6 +31,11 @@ using platform::Transform;
 using platform::Vec3;
 
 namespace {
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // The main camera, looked up once per frame for every unit's health bar rather than by each of
 // them every step; a camera disabled, untagged or destroyed meanwhile is looked up again.
@@ -104,9 +110,13 @@ void Unit::fixedUpdate() {
   // 1. Health bar, once the unit has been hurt.
   if (lives != startLives) {
     if (GameObject* bar = health.get()) {
-      if (!bar->activeSelf()) bar->setActive(true);
+      // Only the unit shows its bar: once shown it stays, without a look at the bar's object.
+      if (!barShown_) {
+        if (!bar->activeSelf()) bar->setActive(true);
+        barShown_ = true;
+      }
       Vec3 facing;
-      if (billboardTarget(scene(), position, facing)) bar->transform().lookAt(facing);
+      if (billboardTarget(scene(), position, facing)) faceBar(*bar, position, facing);
       if (lives != shownLives_) {
         if (platform::ui::Slider* slider = slider_.get()) slider->setValue(lives);
         shownLives_ = lives;
@@ -162,6 +172,20 @@ void Unit::fixedUpdate() {
   }
   // 7. Break off when the target got out of reach (the unit turned, it did not move).
   if (striking && glm::distance(targetPosition, position) > reach) stopAttacking(anim, audio);
+}
+
+void Unit::faceBar(GameObject& bar, const Vec3& position, const Vec3& facing) {
+  // The bar's turn follows from the unit's pose and the point it faces alone (the bar sits at a
+  // fixed offset on the unit): while all three hold still, so does the bar.
+  const platform::Quat rotation = transform().rotation();
+  if (barFaced_ && sameBits(position, barPosition_) && sameBits(rotation, barRotation_) &&
+      sameBits(facing, barFacing_))
+    return;
+  bar.transform().lookAt(facing);
+  barFaced_ = true;
+  barPosition_ = position;
+  barRotation_ = rotation;
+  barFacing_ = facing;
 }
 
 void Unit::stopAttacking(platform::Animator* anim, platform::AudioSource* audio) {

@@ -33,28 +33,30 @@ class BattleStats;
 /// Battle behaviour of one unit; side by tag ("Knight" / "Enemy") and `attackTag`.
 class Unit : public platform::Behaviour {
  public:
-  float lives = 100.0f;  ///< current health; below 1 the unit dies
-  float damage = 10.0f;  ///< melee damage per second of game time; base of arrow damage
-  std::string attackTag = "Enemy";
-  platform::Ref<platform::GameObject> ragdoll;  ///< lifeless body left where the unit dies
-  std::shared_ptr<platform::AudioClip> attackAudio;
-  std::shared_ptr<platform::AudioClip> runAudio;
-  platform::Ref<platform::Transform> currentTarget;
+  float lives = 100.0f;      ///< current health; below 1 the unit dies
+  float damage = 10.0f;      ///< melee damage per second of game time; base of arrow damage
   bool aplingDamage = true;  ///< set by attackers each step they hit; cleared by the outline tick
+  bool dead = false;
 
-  // State, in the order the battle fills it.
-  platform::Ref<platform::NavMeshAgent> agent;
-  platform::Ref<platform::GameObject> health;
-  platform::Ref<platform::GameObject> healthbar;
+  // State the battle fills; what every physics step reads comes first, so that a step starts with
+  // as few cache lines of the unit as it can.
   float startLives = 0.0f;
   float defaultStoppingDistance = 0.0f;
   platform::Ref<platform::Animator> animator;
   platform::Ref<platform::AudioSource> source;
+  platform::Ref<platform::NavMeshAgent> agent;
+  platform::Ref<platform::Transform> currentTarget;
+  platform::Ref<platform::GameObject> health;
+
+  std::string attackTag = "Enemy";
+  platform::Ref<platform::GameObject> ragdoll;  ///< lifeless body left where the unit dies
+  std::shared_ptr<platform::AudioClip> attackAudio;
+  std::shared_ptr<platform::AudioClip> runAudio;
+  platform::Ref<platform::GameObject> healthbar;
   platform::Vec3 randomTarget{0.0f};
   platform::Ref<WalkArea> area;
   platform::Ref<platform::ParticleSystem> dustEffect;
   int maxAlliesPerEnemy = 1;
-  bool dead = false;
   int countEnemys = 0;
 
   template <class V>
@@ -112,6 +114,9 @@ class Unit : public platform::Behaviour {
 
   // The damage outline of the model, looked up once.
   platform::ModelOutline* outline();
+  // Turns the health bar towards `facing` unless nothing it depends on moved since the last turn.
+  void faceBar(platform::GameObject& bar, const platform::Vec3& position,
+               const platform::Vec3& facing);
 
   // Handles resolved once where the lookup would otherwise run every physics step.
   platform::Ref<platform::ui::Slider> slider_;
@@ -120,6 +125,13 @@ class Unit : public platform::Behaviour {
   // Whether the dust was last set for a striking unit (-1: not set yet). A looping dust keeps
   // what it was set to, so it is touched only when the unit starts or stops striking.
   int dustStriking_ = -1;
+  // The bar was shown, and the unit's position, rotation and the point the bar faced at its last
+  // turn (valid while barFaced_).
+  bool barShown_ = false;
+  bool barFaced_ = false;
+  platform::Vec3 barPosition_{0.0f};
+  platform::Quat barRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  platform::Vec3 barFacing_{0.0f};
   // The health the bar shows, so that it is set only when the health changed (NaN: not yet).
   float shownLives_ = std::numeric_limits<float>::quiet_NaN();
   platform::Animator::ParameterId attacking_{"Attacking"};

@@ -141,19 +141,21 @@ class Animator : public Behaviour {
   void writePose();
   ClipBinding& binding(const AnimationClip& clip);
 
+  // What every frame reads comes first, next to the fields the frame loop checks, so that an
+  // animator's frame starts with as few cache lines as it can.
   // Lazily kept in step with `controller`, so the accessors stay const.
   mutable std::shared_ptr<AnimatorController> bound_;
-  mutable std::vector<Parameter> parameters_;  // the controller's first, in its order
-  // Names this list; a new one whenever parameters_ is rebuilt or grows, unique over all animators.
-  mutable uint64_t layout_ = nextLayout();
   mutable int state_ = -1;
   mutable float stateTime_ = 0.0f;
-  mutable std::unordered_map<const AnimationClip*, ClipBinding> bindings_;
   // The binding of the current state's clip, found once per state (map nodes do not move).
   mutable ClipBinding* current_ = nullptr;
   mutable const AnimationClip* currentClip_ = nullptr;
   // Set when every part of the current clip must be written again (see the top of this file).
   mutable bool rewrite_ = true;
+  // Names this list; a new one whenever parameters_ is rebuilt or grows, unique over all animators.
+  mutable uint64_t layout_ = nextLayout();
+  mutable std::vector<Parameter> parameters_;  // the controller's first, in its order
+  mutable std::unordered_map<const AnimationClip*, ClipBinding> bindings_;
   std::unordered_map<std::string, Vec3> restEuler_;  // by child path, kept across controllers
 };
 
