@@ -76,7 +76,9 @@ void Unit::start() {
   animator.reset(getComponent<platform::Animator>());
   if (Transform* h = transform().find("Health")) {
     health.reset(&h->gameObject());
-    if (Transform* bar = h->find("Healthbar")) healthbar.reset(&bar->gameObject());
+    // The bar's slider sits on a "Healthbar" below, or on the health object itself.
+    Transform* bar = h->find("Healthbar");
+    healthbar.reset(&(bar ? bar : h)->gameObject());
     h->gameObject().setActive(false);
   }
   if (healthbar) slider_.reset(healthbar->getComponent<platform::ui::Slider>());

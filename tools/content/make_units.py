@@ -162,10 +162,11 @@ def unit_prefab(troop, enemy):
     # The weapon's reach as a capsule lying along the facing: the strike clip switches it on as the
     # blow lands, so its touch sprays the blood of the unit struck. It starts clear of the unit's
     # own capsule and reaches into a target standing at the reach, the smallest one too (a
-    # peasant's capsule, radius 0.378). Archers strike with no weapon: theirs is an empty part the
-    # clips switch off all the same.
-    hit = {"name": "Hit", "layer": UNIT_LAYER, "active": False}
+    # peasant's capsule, radius 0.378). Archers strike with no weapon and carry none: their clips
+    # leave it out.
+    hit = None
     if not ranged:
+        hit = {"name": "Hit", "layer": UNIT_LAYER, "active": False}
         radius = round(0.2 * size, 3)
         start = 0.42 * size + radius + 0.05
         end = max(start + 0.05, troop["reach"] - 0.378 - radius + 0.05)
@@ -177,21 +178,27 @@ def unit_prefab(troop, enemy):
              "center": [0, round(length / 2, 3), 0]},
             {"type": "BloodSplash", "bloodSplash": "prefab:Blood"},
         ]
+    # What each part is for: Model scales the troop and carries the damage outline, and the clips
+    # bob and twist it; the hip and shoulder pivots swing the limbs hung below them; Health holds
+    # the bar (its slider) that faces the camera once the unit is hurt; Hit is the weapon's reach;
+    # dust trails behind the feet while the unit is not striking.
+    children = [
+        {"name": "Model", "scale": [size, size, size],
+         "components": [{"type": "ModelOutline", "enabled": False}], "children": model_children},
+        {"name": "Health", "position": [0, 2.3 * size, 0], "components": [
+            {"type": "Slider", "minValue": 0, "maxValue": troop["lives"], "value": troop["lives"]}]},
+    ]
+    if hit:
+        children.append(hit)
+    children.append(
+        {"name": "dust", "position": [0, 0.05, -0.2], "rotation": [-60, 0, 0], "components": [
+            {"type": "ParticleSystem", "playOnAwake": False, "loop": True, "emissionRate": 5,
+             "startLifetime": 0.6, "startSpeed": 0.6, "startSize": 0.35,
+             "startColor": [0.72, 0.64, 0.5, 0.45], "shapeRadius": 0.25, "maxParticles": 6}]})
     return {
         "name": name, "tag": "Enemy" if enemy else "Knight", "layer": UNIT_LAYER,
         "components": components,
-        "children": [
-            {"name": "Model", "scale": [size, size, size],
-             "components": [{"type": "ModelOutline", "enabled": False}], "children": model_children},
-            {"name": "Health", "position": [0, 2.3 * size, 0],
-             "children": [{"name": "Healthbar", "components": [
-                 {"type": "Slider", "minValue": 0, "maxValue": troop["lives"], "value": troop["lives"]}]}]},
-            hit,
-            {"name": "dust", "position": [0, 0.05, -0.2], "rotation": [-60, 0, 0], "components": [
-                {"type": "ParticleSystem", "playOnAwake": False, "loop": True, "emissionRate": 5,
-                 "startLifetime": 0.6, "startSpeed": 0.6, "startSize": 0.35,
-                 "startColor": [0.72, 0.64, 0.5, 0.45], "shapeRadius": 0.25, "maxParticles": 6}]},
-        ],
+        "children": children,
     }
 
 
@@ -241,16 +248,19 @@ def clip(name, length, curves, loop=True):
 
 
 def animations():
-    # Only the blow switches the weapon's reach on; standing and running keep it off.
-    clip("UnitIdle", 1.6, [("Model", "localPosition.y", [[0, 0], [0.8, 0.03], [1.6, 0]]),
-                           ("Hit", "active", [[0, 0], [1.6, 0]])])
-    clip("UnitRun", 0.6, [
-        ("Hit", "active", [[0, 0], [0.6, 0]]),
+    idle = [("Model", "localPosition.y", [[0, 0], [0.8, 0.03], [1.6, 0]])]
+    run = [
         ("Model/HipL", "localEulerAngles.x", [[0, 0], [0.15, 35], [0.3, 0], [0.45, -35], [0.6, 0]]),
         ("Model/HipR", "localEulerAngles.x", [[0, 0], [0.15, -35], [0.3, 0], [0.45, 35], [0.6, 0]]),
         ("Model/ShoulderL", "localEulerAngles.x", [[0, -20], [0.15, -45], [0.45, 5], [0.6, -20]]),
         ("Model", "localPosition.y", [[0, 0], [0.15, 0.06], [0.3, 0], [0.45, 0.06], [0.6, 0]]),
-    ])
+    ]
+    # Only the blow switches the weapon's reach on; standing and running keep it off. Archers have
+    # no reach to switch: their clips stand and run the same without it.
+    clip("UnitIdle", 1.6, idle + [("Hit", "active", [[0, 0], [1.6, 0]])])
+    clip("UnitRun", 0.6, [("Hit", "active", [[0, 0], [0.6, 0]])] + run)
+    clip("BowIdle", 1.6, idle)
+    clip("BowRun", 0.6, run)
     clip("UnitStrike", 0.8, [
         ("Model/ShoulderR", "localEulerAngles.x", [[0, -20], [0.35, -130], [0.5, 40], [0.8, -20]]),
         ("Model", "localEulerAngles.y", [[0, 0], [0.35, -12], [0.5, 15], [0.8, 0]]),
@@ -261,12 +271,13 @@ def animations():
         ("Model/ShoulderL", "localEulerAngles.x", [[0, -20], [0.2, -90], [0.95, -90], [1.0, -20]]),
         ("Model/ShoulderR", "localEulerAngles.x", [[0, -20], [0.25, -85], [0.9, -70], [1.0, -20]]),
     ])
-    for controller, strike in (("Soldier", "UnitStrike"), ("Archer", "BowDraw")):
+    for controller, stand, run_clip, strike in (("Soldier", "UnitIdle", "UnitRun", "UnitStrike"),
+                                                ("Archer", "BowIdle", "BowRun", "BowDraw")):
         write("anim/%s.controller.json" % controller, {
             "parameters": [{"name": "Attacking", "type": "bool"}, {"name": "Start", "type": "bool"}],
             "entry": "Idle",
-            "states": [{"name": "Idle", "clip": "UnitIdle", "loop": True},
-                       {"name": "Run", "clip": "UnitRun", "loop": True},
+            "states": [{"name": "Idle", "clip": stand, "loop": True},
+                       {"name": "Run", "clip": run_clip, "loop": True},
                        {"name": "Attack", "clip": strike, "loop": True}],
             "transitions": [
                 {"from": "Idle", "to": "Run", "conditions": [{"parameter": "Start", "mode": "true"},

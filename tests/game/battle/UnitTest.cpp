@@ -233,3 +233,42 @@ TEST(UnitTest, TeamPartsTakeTheColourOfTheTagAsSoonAsItChanges) {
   unit.setTag("Knight");
   EXPECT_EQ(colour("Model/TeamBody"), paint.knightColor);
 }
+
+TEST(UnitTest, AHurtUnitsBarKeepsFacingTheCameraAsTheCameraOrTheUnitMoves) {
+  BattleFixture f;
+  // No walk area and no opponent: the unit stands where it is put.
+  for (auto* area : f.scene.findObjectsOfType<WalkArea>())
+    f.scene.destroy(&area->gameObject());
+  GameObject& knight = f.spawn("Swordsman", 0, 0, "Knight");
+  f.simulate(0.2f);
+  f.unit(knight).lives -= 5.0f;
+  platform::Transform& bar = knight.transform().find("Health")->transform();
+  platform::Transform& camera = platform::Camera::main(f.scene)->transform();
+  // The bar looks at the point as far beyond the unit as the camera is before it.
+  auto facesCamera = [&] {
+    const Vec3 beyond = 2.0f * knight.transform().position() - camera.position();
+    return glm::dot(bar.forward(), glm::normalize(beyond - bar.position())) > 0.9999f;
+  };
+  struct Case {
+    const char* what;
+    Vec3 cameraPosition;
+    Vec3 unitPosition;
+    float unitYaw;  // degrees
+  };
+  const Case cases[] = {
+      // what                     camera            unit             yaw
+      {"as the battle starts", camera.position(), {0.0f, 0.0f, 0.0f}, 0.0f},
+      {"camera to the side", {30.0f, 20.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f},
+      {"camera behind the unit", {0.0f, 15.0f, 40.0f}, {0.0f, 0.0f, 0.0f}, 0.0f},
+      {"unit moved", {0.0f, 15.0f, 40.0f}, {12.0f, 0.0f, -6.0f}, 0.0f},
+      {"unit turned", {0.0f, 15.0f, 40.0f}, {12.0f, 0.0f, -6.0f}, 120.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    camera.setPosition(c.cameraPosition);
+    knight.transform().setPosition(c.unitPosition);
+    knight.transform().setEulerAngles({0.0f, c.unitYaw, 0.0f});
+    f.simulate(0.05f);
+    EXPECT_TRUE(facesCamera());
+  }
+}
