@@ -7,6 +7,7 @@
 #include "app/HeadlessEngine.h"
 #include "game/battle/BattleSetup.h"
 #include "game/battle/Unit.h"
+#include "game/battle/WalkArea.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -44,6 +45,11 @@ class BattleFixture {
     return *game::spawnArmy(scene, one).front();
   }
   game::Unit& unit(platform::GameObject& object) { return *object.getComponent<game::Unit>(); }
+  /// Takes the walk area away: a unit without an opponent then stands where it is.
+  void removeWalkAreas() {
+    for (auto* area : scene.findObjectsOfType<game::WalkArea>())
+      scene.destroy(&area->gameObject());
+  }
 
   /// Runs frames of 1/60 s for `seconds` of real time.
   void simulate(float seconds) {

@@ -152,8 +152,7 @@ TEST(UnitTest, WanderingClampsReachToTwoAndANewTargetRestoresIt) {
 TEST(UnitTest, DegenerateScenesStaySafe) {
   BattleFixture f;
   // No walk area: an idle unit changes nothing and does not crash.
-  for (auto* area : f.scene.findObjectsOfType<WalkArea>())
-    f.scene.destroy(&area->gameObject());
+  f.removeWalkAreas();
   GameObject& lonely = f.spawn("Swordsman", 0, 0, "Knight");
   f.simulate(1.0f);
   EXPECT_TRUE(platform::approxEqual(f.unit(lonely).randomTarget, Vec3(0.0f)));
@@ -237,8 +236,7 @@ TEST(UnitTest, TeamPartsTakeTheColourOfTheTagAsSoonAsItChanges) {
 TEST(UnitTest, AHurtUnitsBarKeepsFacingTheCameraAsTheCameraOrTheUnitMoves) {
   BattleFixture f;
   // No walk area and no opponent: the unit stands where it is put.
-  for (auto* area : f.scene.findObjectsOfType<WalkArea>())
-    f.scene.destroy(&area->gameObject());
+  f.removeWalkAreas();
   GameObject& knight = f.spawn("Swordsman", 0, 0, "Knight");
   f.simulate(0.2f);
   f.unit(knight).lives -= 5.0f;
