@@ -27,6 +27,15 @@ struct Particle {
 
 /// Particle emitter component.
 class ParticleSystem : public Behaviour {
+  // The state every frame reads comes first, close to the fields the frame loop checks: an idle
+  // system's frame then reads little beyond the cache line the loop already loaded.
+  std::vector<Particle> particles_;
+  bool playing_ = false;
+  bool emitting_ = false;
+  bool burstPending_ = false;
+  float cycleTime_ = 0.0f;  // seconds into the current cycle
+  double emitCarry_ = 0.0;  // fraction of a particle owed by the rate
+
  public:
   /// Seconds of one emission cycle.
   float duration = 5.0f;
@@ -106,12 +115,6 @@ class ParticleSystem : public Behaviour {
   int particleCap() const;
 
   static inline float globalCountScale_ = 1.0f;
-  std::vector<Particle> particles_;
-  bool playing_ = false;
-  bool emitting_ = false;
-  bool burstPending_ = false;
-  float cycleTime_ = 0.0f;  // seconds into the current cycle
-  double emitCarry_ = 0.0;  // fraction of a particle owed by the rate
 };
 
 }  // namespace platform
