@@ -130,7 +130,7 @@ void Unit::fixedUpdate() {
     die();
     return;
   }
-  const bool attacking = anim && anim->getBool(attacking_);
+  const bool attacking = anim && isAttacking(*anim);
   // 3. Dust under the feet while not striking.
   if (dustStriking_ != static_cast<int>(attacking)) {
     if (platform::ParticleSystem* dust = dustEffect.get()) {
@@ -161,7 +161,7 @@ void Unit::fixedUpdate() {
   bool striking = attacking;
   if (glm::distance(targetPosition, position) <= reach) {
     transform().lookAt({targetPosition.x, position.y, targetPosition.z});
-    if (anim) anim->setBool(attacking_, true);
+    if (anim) setAttacking(*anim, true);
     striking = anim != nullptr;
     if (audio && audio->clip != attackAudio) {
       audio->clip = attackAudio;
@@ -190,8 +190,19 @@ void Unit::faceBar(GameObject& bar, const Vec3& position, const Vec3& facing) {
   barFacing_ = facing;
 }
 
+bool Unit::isAttacking(const platform::Animator& anim) {
+  if (attackingSet_ < 0) attackingSet_ = anim.getBool(attacking_) ? 1 : 0;
+  return attackingSet_ == 1;
+}
+
+void Unit::setAttacking(platform::Animator& anim, bool attacking) {
+  if (attackingSet_ == static_cast<int>(attacking)) return;
+  anim.setBool(attacking_, attacking);
+  attackingSet_ = attacking ? 1 : 0;
+}
+
 void Unit::stopAttacking(platform::Animator* anim, platform::AudioSource* audio) {
-  if (anim) anim->setBool(attacking_, false);
+  if (anim) setAttacking(*anim, false);
   if (audio && audio->clip != runAudio) {
     audio->clip = runAudio;
     audio->play();
@@ -214,7 +225,7 @@ void Unit::walkRandomly() {
   }
   if (!platform::approxEqual(randomTarget, Vec3(0.0f))) {
     platform::Animator* anim = animator.get();
-    if (anim && anim->getBool(attacking_)) stopAttacking(anim, source.get());
+    if (anim && isAttacking(*anim)) stopAttacking(anim, source.get());
     if (nav) {
       nav->isStopped = false;
       nav->setDestination(randomTarget);

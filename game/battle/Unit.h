@@ -109,6 +109,10 @@ class Unit : public platform::Behaviour {
   platform::Sequence dying();
   // Clears the attack flag and switches to the run clip, as the break-off and wander steps do.
   void stopAttacking(platform::Animator* anim, platform::AudioSource* audio);
+  // The animator's attack flag as the unit last set it: the unit is the flag's only writer, so a
+  // step need not read the animator to know it, nor write it when it holds.
+  bool isAttacking(const platform::Animator& anim);
+  void setAttacking(platform::Animator& anim, bool attacking);
   // The Unit of the current target, looked up once per target rather than every step.
   Unit* targetUnit();
 
@@ -135,6 +139,7 @@ class Unit : public platform::Behaviour {
   // The health the bar shows, so that it is set only when the health changed (NaN: not yet).
   float shownLives_ = std::numeric_limits<float>::quiet_NaN();
   platform::Animator::ParameterId attacking_{"Attacking"};
+  int attackingSet_ = -1;  // -1: not read from the animator yet
   platform::ObjectId targetId_{};
   platform::Ref<Unit> targetUnit_;
   // The battle's counters, resolved when the unit comes to life.

@@ -73,6 +73,7 @@ void Animator::syncController() const {
   current_ = nullptr;
   currentClip_ = nullptr;
   rewrite_ = true;
+  settled_ = false;
   state_ = controller && !controller->states.empty() ? controller->entry : -1;
   stateTime_ = 0.0f;
 }
@@ -122,10 +123,12 @@ Animator::Parameter* Animator::parameterForSet(const std::string& name,
 }
 
 void Animator::setBool(const std::string& name, bool value) {
+  settled_ = false;
   if (Parameter* p = parameterForSet(name, AnimatorParameterType::Bool)) p->value = value ? 1 : 0;
 }
 
 void Animator::setBool(const ParameterId& id, bool value) {
+  settled_ = false;
   Parameter* p = parameter(id);
   if (p && p->type == AnimatorParameterType::Bool) {
     p->value = value ? 1 : 0;
@@ -145,14 +148,17 @@ bool Animator::getBool(const ParameterId& id) const {
 }
 
 void Animator::setTrigger(const std::string& name) {
+  settled_ = false;
   if (Parameter* p = parameterForSet(name, AnimatorParameterType::Trigger)) p->value = 1.0f;
 }
 
 void Animator::resetTrigger(const std::string& name) {
+  settled_ = false;
   if (Parameter* p = parameter(name); p && p->type == AnimatorParameterType::Trigger) p->value = 0;
 }
 
 void Animator::setFloat(const std::string& name, float value) {
+  settled_ = false;
   if (Parameter* p = parameterForSet(name, AnimatorParameterType::Float)) p->value = value;
 }
 
@@ -162,6 +168,7 @@ float Animator::getFloat(const std::string& name) const {
 }
 
 void Animator::setInteger(const std::string& name, int value) {
+  settled_ = false;
   if (Parameter* p = parameterForSet(name, AnimatorParameterType::Int))
     p->value = static_cast<float>(value);
 }
@@ -224,7 +231,7 @@ void Animator::evaluate(float seconds) {
   const AnimatorState& state = bound_->states[static_cast<size_t>(state_)];
   stateTime_ += seconds * speed * state.speed;
   // One transition per frame, so a cycle of always-true conditions cannot spin.
-  tryTransition();
+  if (!settled_) tryTransition();
   writePose();
 }
 
@@ -258,12 +265,16 @@ bool Animator::conditionsHold(const AnimatorTransition& transition) const {
 }
 
 bool Animator::tryTransition() {
+  bool timed = false;
   for (const AnimatorTransition& t : bound_->transitions) {
     const bool fromHere = t.from == state_;
     const bool fromAny = t.from == AnimatorController::kAnyState;
     if (!fromHere && !fromAny) continue;
     if (fromAny && t.to == state_ && !t.canTransitionToSelf) continue;
-    if (t.hasExitTime && normalizedTime() < t.exitTime) continue;
+    if (t.hasExitTime) {
+      timed = true;
+      if (normalizedTime() < t.exitTime) continue;
+    }
     if (!conditionsHold(t)) continue;
     // The firing transition consumes the triggers it tested.
     for (const AnimatorCondition& c : t.conditions) {
@@ -273,6 +284,8 @@ bool Animator::tryTransition() {
     enterState(t.to);
     return true;
   }
+  // None fired and none waits on the time: none can until a parameter or the state changes.
+  settled_ = !timed;
   return false;
 }
 
@@ -280,6 +293,7 @@ void Animator::enterState(int state) {
   state_ = state;
   stateTime_ = 0.0f;
   rewrite_ = true;
+  settled_ = false;
 }
 
 Animator::ClipBinding& Animator::binding(const AnimationClip& clip) {

@@ -152,6 +152,9 @@ class Animator : public Behaviour {
   mutable const AnimationClip* currentClip_ = nullptr;
   // Set when every part of the current clip must be written again (see the top of this file).
   mutable bool rewrite_ = true;
+  // Set when no transition fired and none waits on the time: the transitions are looked at again
+  // only after a parameter is set or the state changes.
+  mutable bool settled_ = false;
   // Names this list; a new one whenever parameters_ is rebuilt or grows, unique over all animators.
   mutable uint64_t layout_ = nextLayout();
   mutable std::vector<Parameter> parameters_;  // the controller's first, in its order
