@@ -102,7 +102,7 @@ void Scene::noteRunState(Behaviour& behaviour) {
 void Scene::markDead(Component& component) {
   if (component.slot_ == Component::kNoSlot || (slotFlags_[component.slot_] & kDead)) return;
   slotFlags_[component.slot_] = kDead;
-  deadSlots_.push_back(component.slot_);
+  if (!tearingDown_) deadSlots_.push_back(component.slot_);
 }
 
 // --- tags -------------------------------------------------------------------------------------
@@ -259,6 +259,7 @@ void Scene::runPhase(std::vector<uint32_t>& list, unsigned char emptyBit,
   if (kept < count)
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept),
                list.begin() + static_cast<std::ptrdiff_t>(count));
+  trim(list);
   --phaseDepth_;
   Transform::noteMoved();
 }
@@ -443,7 +444,7 @@ void Scene::freeObject(GameObject& object) {
   }
   ObjectRegistry::remove(object.id_);
   object.id_ = {};
-  freed_.push_back(&object);
+  if (!tearingDown_) freed_.push_back(&object);
   behavioursDirty_ = true;
 }
 
@@ -497,8 +498,10 @@ void Scene::flushDestroyed() {
   // The lists let go of dead rows by their flags alone, without a visit to any behaviour; then the
   // rows are free for reuse.
   auto deadRow = [this](uint32_t slot) { return (slotFlags_[slot] & kDead) != 0; };
-  for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_})
+  for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) {
     list->erase(std::remove_if(list->begin(), list->end(), deadRow), list->end());
+    trim(*list);
+  }
   for (uint32_t slot : deadSlots_) {
     slotBehaviours_[slot]->slot_ = Component::kNoSlot;
     slotBehaviours_[slot] = nullptr;
@@ -540,6 +543,7 @@ void Scene::flushDestroyed() {
 }
 
 void Scene::destroyAll() {
+  tearingDown_ = true;
   compactRoots();
   for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
     (*it)->gameObject().destroyRequested_ = true;
@@ -568,6 +572,12 @@ void Scene::destroyAll() {
   objects_.clear();
   orderedSystems_.clear();
   systems_.clear();
+  tearingDown_ = false;
+}
+
+void Scene::trim(std::vector<uint32_t>& list) {
+  constexpr size_t kSmall = 4096;  // rows; below this a list keeps its block
+  if (list.capacity() > kSmall && list.size() * 4 < list.capacity()) list.shrink_to_fit();
 }
 
 }  // namespace platform

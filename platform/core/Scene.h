@@ -186,6 +186,9 @@ class Scene {
   // Keeps a behaviour's run flag in step with started/enabled/destroyed; call after each change.
   void noteRunState(Behaviour& behaviour);
   void runPhase(std::vector<uint32_t>& list, unsigned char emptyBit, void (Behaviour::*call)());
+  // Gives memory back once a list holds a small part of what it once did (a battle registers
+  // every behaviour of every unit at once; a few kinds of them keep being called).
+  static void trim(std::vector<uint32_t>& list);
   GameObject& instantiateImpl(const GameObject& original, const Vec3& position,
                               const Quat& rotation, Transform* parent, bool worldPose);
   GameObject& copyHierarchy(const GameObject& original, Transform* parent,
@@ -222,6 +225,7 @@ class Scene {
   std::vector<SceneSystem*> orderedSystems_;
   int loadingDepth_ = 0;
   int phaseDepth_ = 0;
+  bool tearingDown_ = false;  // inside destroyAll: freed objects and rows need no bookkeeping
   bool prefabLibrary_ = false;
   bool behavioursDirty_ = false;
 };
