@@ -33,6 +33,9 @@ constexpr int kMaterialUnit = 0;
 constexpr int kShadowUnit = 1;
 // Smallest height of a health bar on screen, as a fraction of the screen height (6 px at 720).
 constexpr float kMinBarHeight = 6.0f / 720.0f;
+// How much a far bar may grow towards that height. Beyond it the bar shrinks with its unit, so
+// that a large battle seen from afar shows its fighters, not a wall of bars over the front.
+constexpr float kMaxBarGrowth = 2.5f;
 
 std::filesystem::path defaultFontDirectory() {
   const char* assets = std::getenv("IRONFIELD_ASSETS");
@@ -582,6 +585,7 @@ struct Renderer::Impl {
     bar.set("uCameraRight", right);
     bar.set("uCameraUp", up);
     bar.set("uMinHeight", 2.0f * kMinBarHeight);
+    bar.set("uMaxGrowth", kMaxBarGrowth);
     bar.set("uViewportHeight", static_cast<float>(viewportHeight));
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(barScratch.size()));
     ++stats.drawCalls;

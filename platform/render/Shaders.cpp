@@ -249,6 +249,7 @@ uniform mat4 uViewProjection;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
 uniform float uMinHeight;      // smallest bar height on screen, in normalised device units
+uniform float uMaxGrowth;      // most a far bar grows towards uMinHeight
 uniform float uViewportHeight; // pixels
 out vec2 vUv;
 out vec2 vPixels;
@@ -259,11 +260,12 @@ flat out vec4 vBackColor;
 void main() {
   vec2 uv = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
   vec2 corner = uv * 2.0 - 1.0;
-  // A far bar grows until it is uMinHeight tall on screen, so it stays readable.
+  // A far bar grows until it is uMinHeight tall on screen, so it stays readable, but by no more
+  // than uMaxGrowth: a bar farther still would only cover the units around its own.
   vec4 centre = uViewProjection * vec4(aPositionFill.xyz, 1.0);
   vec4 top = uViewProjection * vec4(aPositionFill.xyz + uCameraUp * aSize.y, 1.0);
   float height = abs(top.y / top.w - centre.y / centre.w);
-  float grow = height > 1e-6 ? max(1.0, uMinHeight / height) : 1.0;
+  float grow = height > 1e-6 ? clamp(uMinHeight / height, 1.0, uMaxGrowth) : 1.0;
   vec2 size = aSize * grow;
   vec3 world = aPositionFill.xyz + uCameraRight * (corner.x * size.x * 0.5) +
                uCameraUp * (corner.y * size.y * 0.5);
@@ -274,6 +276,8 @@ void main() {
   vFillColor = aFillColor;
   vBackColor = aBackColor;
   gl_Position = uViewProjection * vec4(world, 1.0);
+  // Under two pixels a bar would be all frame, a dark speck: it is not drawn.
+  if (vSizePixels.y < 2.0) gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
 }
 )";
 
@@ -286,9 +290,10 @@ flat in vec4 vFillColor;
 flat in vec4 vBackColor;
 out vec4 fragColor;
 void main() {
-  // A one-pixel dark frame keeps the bar apart from the ground and the units behind it.
+  // A one-pixel dark frame keeps the bar apart from the ground and the units behind it; a bar
+  // too thin to hold both shows only its fill, or it would read as a dark streak.
   vec2 edge = min(vPixels, vSizePixels - vPixels);
-  if (min(edge.x, edge.y) < 1.0) {
+  if (vSizePixels.y >= 4.0 && min(edge.x, edge.y) < 1.0) {
     fragColor = vec4(0.05, 0.05, 0.05, 0.9);
     return;
   }

@@ -257,20 +257,30 @@ TEST_F(RendererTest, AGroundShadowDarkensASoftDiscUnderItsUnit) {
   EXPECT_LT(std::abs(drop({0, 0, -2.0f})), 1.5f);
 }
 
-TEST_F(RendererTest, AFarWorldBarKeepsAReadableHeightOnScreen) {
+TEST_F(RendererTest, AFarWorldBarKeepsAReadableHeightUntilItWouldCoverItsNeighbours) {
   // A health bar 0.15 units tall shrinks with distance until it is 6 pixels of a 720-pixel screen
-  // (here 3 of 360); from there on it keeps that height, its fill framed in a dark line.
-  for (const float distance : {40.0f, 120.0f, 400.0f}) {
+  // (here 3 of 360, from about 16 units away); it keeps that height by growing, but by no more
+  // than 2.5 times, so from about 39 units on it shrinks again, and under 2 pixels it is not drawn.
+  struct Case {
+    float distance;
+    bool drawn;
+  };
+  for (const Case c :
+       {Case{12, true}, Case{20, true}, Case{36, true}, Case{120, false}, Case{400, false}}) {
     RenderFrame frame = plainFrame();
-    frame.bars.push_back({{0, 0, distance}, {0.9f, 0.15f}, 1.0f, {0, 1, 0, 1}, {1, 0, 0, 1}});
+    frame.bars.push_back({{0, 0, c.distance}, {0.9f, 0.15f}, 1.0f, {0, 1, 0, 1}, {1, 0, 0, 1}});
     const Image image = render(frame);
-    const glm::ivec2 centre = pixelOf(frame, {0, 0, distance});
+    const glm::ivec2 centre = pixelOf(frame, {0, 0, c.distance});
     int lit = 0;
     for (int y = 0; y < kSize.y; ++y)
       lit += luminance(rgbAt(image, {centre.x, y})) > 4.0f ? 1 : 0;
-    EXPECT_GE(lit, 3) << "at " << distance;
-    EXPECT_LE(lit, 6) << "at " << distance;
-    EXPECT_GT(rgbAt(image, centre).g, 100.0f) << "the fill shows inside the frame at " << distance;
+    if (!c.drawn) {
+      EXPECT_EQ(lit, 0) << "at " << c.distance;
+      continue;
+    }
+    EXPECT_GE(lit, 3) << "at " << c.distance;
+    EXPECT_LE(lit, 6) << "at " << c.distance;
+    EXPECT_GT(rgbAt(image, centre).g, 100.0f) << "the fill shows at " << c.distance;
   }
 }
 
