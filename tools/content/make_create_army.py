@@ -11,18 +11,16 @@ never edit the scene by hand.
     python3 tools/content/make_create_army.py
 """
 from make_levels import look, rocks, trees, world
+from make_menu import obj, rect, text
 from make_sandbox import sandbox_interface, write_two_grid_scene
 
 CONTROLLER = "CreateArmyPlacer"
 GOLD = [1, 0.85, 0.2, 1]
 
 
-def label(name, text, anchor, pos, size, font, color, alignment):
-    return {"name": name, "components": [
-        {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": anchor,
-         "anchoredPosition": pos, "sizeDelta": size},
-        {"type": "Text", "text": text, "fontSize": font, "color": color, "alignment": alignment,
-         "raycastTarget": False}]}
+def label(name, value, anchor, pos, size, font, color, alignment):
+    return obj(name, [rect(anchor, pivot=anchor, pos=pos, size=size),
+                      text(value, font, color, alignment)])
 
 
 def editor_interface(objects):

@@ -15,6 +15,7 @@ import copy
 import json
 
 from make_levels import look, rocks, trees, world
+from make_menu import obj, rect, stretch, text
 from make_sandbox import ENEMY_GRID, write_two_grid_scene
 
 # The opponent's army centre; the player's grid is its mirror through x = 0 (12 x 12 cells each,
@@ -26,23 +27,14 @@ RED = [0.78, 0.2, 0.16, 1]
 BLUE = [0.2, 0.4, 0.85, 1]
 
 
-def rect(anchor, pivot, position, size):
-    return {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": pivot,
-            "anchoredPosition": position, "sizeDelta": size}
-
-
-def label(text, size=18):
-    return {"name": "Label", "components": [
-        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
-         "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
-        {"type": "Text", "text": text, "fontSize": size, "color": [1, 1, 1, 1],
-         "alignment": "MiddleCenter", "raycastTarget": False}]}
+def label(value, size=18):
+    return obj("Label", [stretch(), text(value, size)])
 
 
 def potion_button(name, text, call, x, color):
     """A potion button at the right end of the battle panel; usable only once enabled."""
     return {"name": name, "components": [
-        rect([1, 0], [1, 0], [x, 0], [140, 40]),
+        rect([1, 0], pivot=[1, 0], pos=[x, 0], size=[140, 40]),
         {"type": "Image", "color": color},
         {"type": "Button", "interactable": False,
          "onClick": [{"target": "Placement", "call": f"{CONTROLLER}.{call}"}]}],
@@ -82,7 +74,7 @@ def online_interface(objects):
         if child["name"] == "Next Level":
             child["children"][0]["components"][1]["text"] = "Opponents"
     end_panel["children"].append({"name": "Result Status", "components": [
-        rect([0.5, 1], [0.5, 1], [0, -128], [420, 40]),
+        rect([0.5, 1], pivot=[0.5, 1], pos=[0, -128], size=[420, 40]),
         {"type": "Text", "text": "", "fontSize": 14, "color": [0.85, 0.85, 0.85, 1],
          "alignment": "MiddleCenter", "raycastTarget": False}]})
     return objects + [copy.deepcopy(LEVEL_LABEL)]
