@@ -397,20 +397,14 @@ void NavSystem::afterUpdate(float deltaTime) {
   JobSystem* jobs = crowdSettings.jobs;
   if (jobs && entries_.size() > kEntriesPerChunk) {
     jobs->parallelFor(entries_.size(), kEntriesPerChunk, [&](size_t begin, size_t end, int) {
-      for (size_t i = begin; i < end; ++i) {
-        if (i + kPrefetchAhead < end) prefetch(entries_[i + kPrefetchAhead]);
-        Entry& e = entries_[i];
-        e.changes = e.transform->parent() ? kLookHere : changesOf(e);
-      }
+      walk(begin, end,
+           [](Entry& e) { e.changes = e.transform->parent() ? kLookHere : changesOf(e); });
     });
     for (Entry& e : entries_) {
       if (e.changes != 0) apply(e, e.changes == kLookHere ? changesOf(e) : e.changes);
     }
   } else {
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (i + kPrefetchAhead < entries_.size()) prefetch(entries_[i + kPrefetchAhead]);
-      apply(entries_[i], changesOf(entries_[i]));
-    }
+    walk(0, entries_.size(), [this](Entry& e) { apply(e, changesOf(e)); });
   }
 
   if (step > 0.0f) crowd_->update(step);
@@ -421,22 +415,17 @@ void NavSystem::afterUpdate(float deltaTime) {
   if (jobs && entries_.size() > kEntriesPerChunk) {
     turns_.assign(static_cast<size_t>(jobs->slotCount()), Turn{});
     jobs->parallelFor(entries_.size(), kEntriesPerChunk, [&](size_t begin, size_t end, int slot) {
-      for (size_t i = begin; i < end; ++i) {
-        if (i + kPrefetchAhead < end) prefetch(entries_[i + kPrefetchAhead]);
-        if (!entries_[i].transform->parent()) {
-          readBack(entries_[i], step, turns_[static_cast<size_t>(slot)]);
-        }
-      }
+      Turn& turn = turns_[static_cast<size_t>(slot)];
+      walk(begin, end, [&](Entry& e) {
+        if (!e.transform->parent()) readBack(e, step, turn);
+      });
     });
     for (Entry& e : entries_) {
       if (e.transform->parent()) readBack(e, step, turns_[0]);
     }
   } else {
     Turn turn;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (i + kPrefetchAhead < entries_.size()) prefetch(entries_[i + kPrefetchAhead]);
-      readBack(entries_[i], step, turn);
-    }
+    walk(0, entries_.size(), [&](Entry& e) { readBack(e, step, turn); });
   }
   Transform::noteMoved();  // readBack writes the agents' fields directly
 }
@@ -470,6 +459,14 @@ void NavSystem::apply(Entry& e, uint8_t changes) {
 void NavSystem::prefetch(const Entry& e) {
   prefetchRange(&e.agent->speed, &e.agent->onNavMesh_ + 1);
   prefetchRange(e.transform, e.transform + 1);
+}
+
+template <class Visit>
+void NavSystem::walk(size_t begin, size_t end, Visit&& visit) {
+  for (size_t i = begin; i < end; ++i) {
+    if (i + kPrefetchAhead < end) prefetch(entries_[i + kPrefetchAhead]);
+    visit(entries_[i]);
+  }
 }
 
 void NavSystem::readBack(Entry& e, float step, Turn& turn) {

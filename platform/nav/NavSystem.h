@@ -134,6 +134,9 @@ class NavSystem : public SceneSystem {
   void readBack(Entry& entry, float step, Turn& turn);
   // Asks the cache for the entry's component fields and transform (see the loops over entries_).
   static void prefetch(const Entry& entry);
+  // Calls visit(entry) for entries_[begin, end), asking for the entries a few places ahead.
+  template <class Visit>
+  void walk(size_t begin, size_t end, Visit&& visit);
   // What game code changed of an entry since the last update (reads only the entry, its
   // component and its transform), and passing those changes on to the crowd.
   static constexpr uint8_t kParamsChanged = 1, kStoppedChanged = 2, kMovedByCode = 4;
