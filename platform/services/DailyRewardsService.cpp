@@ -127,21 +127,16 @@ bool DailyRewardsService::claim() {
   // Stored before anyone is paid: a second claim the same day finds it taken.
   store.setInt(kLastRewardTime, static_cast<std::int32_t>(day()));
   store.setInt(kLastReward, claimed);
-  // Handlers may unsubscribe while they run.
-  const std::map<int, ClaimHandler> handlers = handlers_;
-  for (const auto& [id, handler] : handlers)
-    if (handlers_.count(id) && handler) handler(claimed);
+  handlers_.raise(claimed);
   return true;
 }
 
 int DailyRewardsService::subscribeClaimPrize(ClaimHandler handler) {
-  const int id = nextHandler_++;
-  handlers_[id] = std::move(handler);
-  return id;
+  return handlers_.add(std::move(handler));
 }
 
 void DailyRewardsService::unsubscribeClaimPrize(int id) {
-  handlers_.erase(id);
+  handlers_.remove(id);
 }
 
 }  // namespace platform

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/services/Subscribers.h"
 
 namespace platform {
 
@@ -72,8 +73,7 @@ class DailyRewardsService {
   std::int64_t day() const;
 
   std::vector<DailyReward> table_;
-  std::map<int, ClaimHandler> handlers_;
-  int nextHandler_ = 1;
+  Subscribers<int> handlers_;
 };
 
 }  // namespace platform

@@ -25,13 +25,11 @@ bool DeepLinks::setLaunchLink(const std::string& url) {
 }
 
 int DeepLinks::subscribe(Handler handler) {
-  const int id = nextId_++;
-  handlers_[id] = std::move(handler);
-  return id;
+  return handlers_.add(std::move(handler));
 }
 
 void DeepLinks::unsubscribe(int id) {
-  handlers_.erase(id);
+  handlers_.remove(id);
 }
 
 bool DeepLinks::activate(const std::string& url) {
@@ -39,9 +37,7 @@ bool DeepLinks::activate(const std::string& url) {
     spdlog::warn("Ignored a link that is not one of the game's ({} bytes)", url.size());
     return false;
   }
-  const std::map<int, Handler> handlers = handlers_;  // a handler may unsubscribe
-  for (const auto& [id, handler] : handlers)
-    if (handlers_.count(id) && handler) handler(url);
+  handlers_.raise(url);
   return true;
 }
 

@@ -4,8 +4,9 @@
 // scheme, of bounded length and printable ASCII, are let through.
 
 #include <functional>
-#include <map>
 #include <string>
+
+#include "platform/services/Subscribers.h"
 
 namespace platform {
 
@@ -40,8 +41,7 @@ class DeepLinks {
 
  private:
   std::string launchLink_;
-  std::map<int, Handler> handlers_;
-  int nextId_ = 1;
+  Subscribers<std::string> handlers_;
 };
 
 }  // namespace platform
