@@ -125,6 +125,16 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   std::vector<SweepHit>& hits;
 };
 
+// Bullet fills its contact and algorithm pools when the world is made (4,096 each, 4.4 MB touched
+// for every scene) and allocates past them when they run out. Units are not Bullet bodies, so a
+// battle's pairs are arrows and corpses on the terrain: a few hundred cover it.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -146,7 +156,7 @@ struct PhysicsWorld::Impl {
   };
 
   PairFilter pairFilter;  // first: outlives the pair cache that calls it
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
