@@ -5,10 +5,14 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+namespace platform {
+class MeshRenderer;
+}
+
 namespace game {
 
-/// Colours every MeshRenderer below the object whose name starts with "Team"; paints when it wakes
-/// and whenever the object's tag changes.
+/// Colours every MeshRenderer below the object whose label starts with "Team"; paints when it
+/// wakes and whenever the object's tag changes.
 class TeamPaint : public platform::Behaviour {
  public:
   platform::Color knightColor{0.16f, 0.38f, 0.95f, 1.0f};
@@ -22,6 +26,8 @@ class TeamPaint : public platform::Behaviour {
 
   /// Repaints now for the current tag.
   void repaint();
+  /// True when `renderer` is one of the parts that take the side's colour.
+  static bool isTeamPart(const platform::MeshRenderer& renderer);
 
  protected:
   void awake() override { repaint(); }

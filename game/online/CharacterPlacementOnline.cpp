@@ -138,7 +138,7 @@ void CharacterPlacementOnline::tintPlacedUnits(const platform::Color& add) {
     GameObject* unit = ref.get();
     if (!unit || unit->destroyRequested()) continue;
     for (auto* renderer : unit->getComponentsInChildren<platform::MeshRenderer>(true)) {
-      for (platform::MaterialSlot& material : renderer->materials) {
+      for (platform::MaterialSlot& material : renderer->materials.edit()) {
         material.shader = "Unlit/UnlitAlphaWithFade";
         material.color = {material.color.r + add.r, material.color.g + add.g,
                           material.color.b + add.b, kTintAlpha};

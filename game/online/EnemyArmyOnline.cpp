@@ -77,7 +77,7 @@ void EnemyArmyOnline::setLevelStats(GameObject& troop, int Level) {
 void EnemyArmyOnline::ChangeMaterialColor(GameObject& unit) {
   auto* renderer = unit.getComponentInChildren<platform::MeshRenderer>(true);
   if (!renderer) return;
-  for (platform::MaterialSlot& material : renderer->materials) {
+  for (platform::MaterialSlot& material : renderer->materials.edit()) {
     const platform::Color c = material.color;
     material.color = {c.r - 0.15f, c.g + 0.15f, c.b + 0.45f, 1.0f};
   }

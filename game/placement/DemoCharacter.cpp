@@ -27,7 +27,7 @@ GameObject& DemoCharacter::make(platform::Scene& scene, const GameObject& unitTe
   demo.setTag("Untagged");
   UnitActivation::disableUnit(demo);
   for (auto* renderer : demo.getComponentsInChildren<platform::MeshRenderer>(true)) {
-    for (platform::MaterialSlot& material : renderer->materials) {
+    for (platform::MaterialSlot& material : renderer->materials.edit()) {
       const platform::Color c = material.color;
       material.shader = GridBuilder::kUnlitShader;
       material.color = {c.r, c.g, c.b, (c.r + c.g + c.b) / 3.0f * alpha};

@@ -224,7 +224,7 @@ void SandBoxPlacement::eraseUnit(const Vec3& position, bool clearing, bool erasi
 void SandBoxPlacement::ChangeMaterialColor(GameObject& unit) {
   auto* renderer = unit.getComponentInChildren<platform::MeshRenderer>(true);
   if (!renderer) return;
-  for (auto& slot : renderer->materials) {
+  for (auto& slot : renderer->materials.edit()) {
     platform::Color& c = slot.color;
     c = enemyArmySelected ? platform::Color{c.r + 0.45f, c.g, c.b - 0.15f, 1.0f}
                           : platform::Color{c.r - 0.15f, c.g, c.b + 0.45f, 1.0f};

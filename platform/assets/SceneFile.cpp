@@ -1,6 +1,7 @@
 #include "platform/assets/SceneFile.h"
 
 #include <fstream>
+#include <map>
 
 #include "platform/assets/Resources.h"
 #include "platform/core/ComponentRegistry.h"
@@ -80,9 +81,12 @@ void readTransform(const Json& object, GameObject& target, FileContext& context,
   }
 }
 
-Component* existingOfType(GameObject& object, const ComponentType& type) {
+// The `nth` component (from 0) of `type` on the object, or nullptr: the nth one of a type listed
+// for a copy of a prefab sets the fields of the copy's nth one (an object may hold several
+// renderers).
+Component* existingOfType(GameObject& object, const ComponentType& type, int nth) {
   for (const auto& c : object.components()) {
-    if (c->type() == &type) return c.get();
+    if (c->type() == &type && nth-- == 0) return c.get();
   }
   return nullptr;
 }
@@ -135,6 +139,7 @@ GameObject& buildObject(const Json& object, Transform* parent, FileContext& cont
   if (object.contains("components")) {
     const Json& components = object["components"];
     if (!components.is_array()) context.fail(path, "components", "expected a list");
+    std::map<const ComponentType*, int> listed;
     for (size_t i = 0; i < components.size(); ++i) {
       const Json& c = components[i];
       const std::string where = "components[" + std::to_string(i) + "]";
@@ -144,7 +149,7 @@ GameObject& buildObject(const Json& object, Transform* parent, FileContext& cont
       const ComponentType* type = ComponentRegistry::instance().find(typeName);
       if (!type || !type->create)
         context.fail(path, where + ".type", "unknown component \"" + typeName + "\"");
-      Component* component = existingOfType(*made, *type);
+      Component* component = existingOfType(*made, *type, listed[type]++);
       if (!component || typeName == "Transform") {
         if (typeName == "Transform")
           context.fail(path, where, "the transform is given by position, rotation and scale");

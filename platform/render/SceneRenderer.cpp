@@ -38,13 +38,17 @@ SceneRenderer*& activeRenderer() {
 }
 
 // Transform's local matrix without going up the parent chain: the walk carries the parent's.
-glm::mat4 localMatrix(const Transform& t) {
-  glm::mat4 m = glm::mat4_cast(t.localRotation);
-  m[0] *= t.localScale.x;
-  m[1] *= t.localScale.y;
-  m[2] *= t.localScale.z;
-  m[3] = glm::vec4(t.localPosition, 1.0f);
+glm::mat4 poseMatrix(const Vec3& position, const Quat& rotation, const Vec3& scale) {
+  glm::mat4 m = glm::mat4_cast(rotation);
+  m[0] *= scale.x;
+  m[1] *= scale.y;
+  m[2] *= scale.z;
+  m[3] = glm::vec4(position, 1.0f);
   return m;
+}
+
+glm::mat4 localMatrix(const Transform& t) {
+  return poseMatrix(t.localPosition, t.localRotation, t.localScale);
 }
 
 bool layerShown(int cullingMask, int layer) {
@@ -350,7 +354,11 @@ const SceneRenderer::MeshEntry* SceneRenderer::meshFor(const MeshRenderer& rende
 void SceneRenderer::addMeshRenderer(const MeshRenderer& renderer, const GameObject& object,
                                     const glm::mat4& world, const ModelOutline* outline,
                                     std::vector<MeshDraw>& out, WorldBox* bounds) {
-  glm::mat4 model = world;
+  // A part folded into its joint draws where it drew as the joint's child object: the same product.
+  glm::mat4 model =
+      renderer.atObjectPose()
+          ? world
+          : world * poseMatrix(renderer.localPosition, renderer.localRotation, renderer.localScale);
   bool castShadows = renderer.castShadows;
   const MeshEntry* entry = meshFor(renderer, object, model, castShadows);
   if (entry == nullptr) return;
@@ -361,9 +369,8 @@ void SceneRenderer::addMeshRenderer(const MeshRenderer& renderer, const GameObje
       bounds->add(glm::vec3(model * glm::vec4(entry->center + sign * entry->halfSize, 1.0f)));
     }
   }
-  static const std::vector<MaterialSlot> kDefaultMaterials{MaterialSlot{}};
   const std::vector<MaterialSlot>& materials =
-      renderer.materials.empty() ? kDefaultMaterials : renderer.materials;
+      renderer.materials.empty() ? *defaultMaterials() : renderer.materials.items();
   bool lit = false;
   for (const MaterialSlot& slot : materials) {
     MeshDraw draw;
@@ -397,7 +404,7 @@ void SceneRenderer::addMeshRenderer(const MeshRenderer& renderer, const GameObje
                 glm::scale(glm::mat4(1.0f), grow) * glm::translate(glm::mat4(1.0f), -entry->center);
   shell.castShadows = false;
   shell.material.shader = ShaderKind::Outline;
-  const std::vector<Color>& colors = outline->colors;
+  const SharedList<Color>& colors = outline->colors;
   shell.material.color = colors.empty()
                              ? Color(1.0f, 0.15f, 0.1f, 1.0f)
                              : colors[static_cast<std::size_t>(std::clamp(

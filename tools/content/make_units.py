@@ -34,6 +34,36 @@ def part(name, mesh, position, scale, color, rotation=None, children=None, shado
     return obj
 
 
+def is_rigid_part(obj):
+    """A leaf that only draws: no children, always shown, one renderer and nothing else."""
+    components = obj.get("components", [])
+    return (not obj.get("children") and obj.get("active", True)
+            and len(components) == 1 and components[0]["type"] == "MeshRenderer")
+
+
+def fold_rigid_parts(obj):
+    """Moves every rigid part below `obj` into the object it hangs on: the part becomes a renderer
+    of that object, labelled with the part's name and drawn at the part's own pose. The joints the
+    clips move and everything the game switches on and off stay objects."""
+    kept = []
+    for child in obj.get("children", []):
+        if not is_rigid_part(child):
+            fold_rigid_parts(child)
+            kept.append(child)
+            continue
+        renderer = dict(child["components"][0], label=child["name"],
+                        localPosition=child.get("position", [0, 0, 0]))
+        if "rotation" in child:
+            renderer["localRotation"] = child["rotation"]
+        renderer["localScale"] = child.get("scale", [1, 1, 1])
+        obj.setdefault("components", []).append(renderer)
+    if kept:
+        obj["children"] = kept
+    else:
+        obj.pop("children", None)
+    return obj
+
+
 def pivot(name, position, children, rotation=None):
     obj = {"name": name, "position": position, "children": children}
     if rotation:
@@ -182,9 +212,12 @@ def unit_prefab(troop, enemy):
     # bob and twist it; the hip and shoulder pivots swing the limbs hung below them; Health holds
     # the bar (its slider) that faces the camera once the unit is hurt; Hit is the weapon's reach;
     # dust trails behind the feet while the unit is not striking.
+    # The rigid parts (body, head, limbs, weapon, shield) are renderers of the joint they hang on,
+    # not objects of their own: a unit is nine or ten objects instead of twenty.
     children = [
-        {"name": "Model", "scale": [size, size, size],
-         "components": [{"type": "ModelOutline", "enabled": False}], "children": model_children},
+        fold_rigid_parts({"name": "Model", "scale": [size, size, size],
+                          "components": [{"type": "ModelOutline", "enabled": False}],
+                          "children": model_children}),
         {"name": "Health", "position": [0, 2.3 * size, 0], "components": [
             {"type": "Slider", "minValue": 0, "maxValue": troop["lives"], "value": troop["lives"]}]},
     ]

@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/render/scene/SharedList.h"
 
 namespace platform {
 
@@ -62,26 +63,47 @@ struct MaterialSlot {
     v("texture", texture);
     v("pattern", pattern);
   }
+  friend bool operator==(const MaterialSlot&, const MaterialSlot&) = default;
 };
 
-/// Draws a mesh with the object's transform.
+/// One material of every new renderer (a lit white "Standard"), shared until one is changed.
+const std::shared_ptr<const std::vector<MaterialSlot>>& defaultMaterials();
+
+/// Draws a mesh with the object's transform, times the renderer's own local pose (identity unless
+/// set: a rigid part folded into the joint it hangs on). An object may hold several.
 class MeshRenderer : public Behaviour {
  public:
   /// "cube", "sphere", "capsule", "cylinder", "plane", "quad" or "terrain" (the object's Terrain).
   std::string mesh = "cube";
-  std::vector<MaterialSlot> materials{MaterialSlot{}};
+  /// Shared with the renderer's original; write through `materials.edit()` or `material()`.
+  SharedList<MaterialSlot> materials{defaultMaterials()};
   bool castShadows = true;
+  /// What the part is (say "TeamBody"); team paint picks its parts by this name.
+  std::string label;
+  Vec3 localPosition{0.0f};                    ///< relative to the object, world units
+  Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< relative to the object
+  Vec3 localScale{1.0f};                       ///< relative to the object
 
   template <class V>
   void visit(V& v) {
     v("mesh", mesh);
     v("materials", materials);
     v("castShadows", castShadows);
+    v("label", label);
+    v("localPosition", localPosition);
+    v("localRotation", localRotation);
+    v("localScale", localScale);
   }
-  /// The first material (every renderer has at least one when drawn).
+  /// The first material, to change (every renderer has at least one when drawn); un-shares.
   MaterialSlot& material() {
-    if (materials.empty()) materials.emplace_back();
-    return materials.front();
+    std::vector<MaterialSlot>& slots = materials.edit();
+    if (slots.empty()) slots.emplace_back();
+    return slots.front();
+  }
+  /// True when the renderer draws at its object's own pose.
+  bool atObjectPose() const {
+    return localPosition == Vec3(0.0f) && localRotation == Quat(1.0f, 0.0f, 0.0f, 0.0f) &&
+           localScale == Vec3(1.0f);
   }
 };
 
@@ -106,12 +128,15 @@ class RenderSettings : public Behaviour {
   }
 };
 
+/// The colours of every new outline.
+const std::shared_ptr<const std::vector<Color>>& defaultOutlineColors();
+
 /// The outline effect of a unit model: enabled flag and a colour slot (0 damage, 2 highlight).
 class ModelOutline : public Behaviour {
  public:
   int color = 0;  ///< index into colors
-  std::vector<Color> colors{
-      {1.0f, 0.15f, 0.1f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f}};
+  /// Damage red, white, highlight gold; shared by every outline until one is changed.
+  SharedList<Color> colors{defaultOutlineColors()};
   float width = 0.05f;  ///< world units
 
   template <class V>

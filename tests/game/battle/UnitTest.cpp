@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "game/battle/OpponentIndex.h"
@@ -210,27 +212,50 @@ TEST(UnitTest, TheDamageOutlineLightsAtTheFirstTickThenOnlyAfterHits) {
   EXPECT_TRUE(outline->enabled());
 }
 
+namespace {
+// The part of a unit's model that a label names (a renderer folded into its joint).
+const platform::MeshRenderer& part(const GameObject& unit, const std::string& label) {
+  for (const auto* renderer : unit.getComponentsInChildren<platform::MeshRenderer>(true)) {
+    if (renderer->label == label) return *renderer;
+  }
+  std::string seen;
+  for (const auto* renderer : unit.getComponentsInChildren<platform::MeshRenderer>(true))
+    seen += renderer->gameObject().name + ":" + renderer->label + " ";
+  throw std::runtime_error("no part " + label + " in " + seen);
+}
+}  // namespace
+
 TEST(UnitTest, TeamPartsTakeTheColourOfTheTagAsSoonAsItChanges) {
   BattleFixture f;
   GameObject& unit = f.spawn("Swordsman", 0, 0, "Knight");
   const auto& paint = *unit.getComponent<TeamPaint>();
-  auto colour = [&](const char* path) {
-    return unit.transform()
-        .find(path)
-        ->gameObject()
-        .getComponent<platform::MeshRenderer>()
-        ->materials.front()
-        .color;
-  };
-  const platform::Color skin = colour("Model/Head");
-  EXPECT_EQ(colour("Model/TeamBody"), paint.knightColor);
+  auto colour = [&](const char* label) { return part(unit, label).materials.front().color; };
+  const platform::Color skin = colour("Head");
+  EXPECT_EQ(colour("TeamBody"), paint.knightColor);
   // A converted unit is repainted by the tag change itself, before any frame runs.
   unit.setTag("Enemy");
-  EXPECT_EQ(colour("Model/TeamBody"), paint.enemyColor);
-  EXPECT_EQ(colour("Model/ShoulderL/TeamShield"), paint.enemyColor);
-  EXPECT_EQ(colour("Model/Head"), skin) << "parts not named Team keep their colour";
+  EXPECT_EQ(colour("TeamBody"), paint.enemyColor);
+  EXPECT_EQ(colour("TeamShield"), paint.enemyColor);
+  EXPECT_EQ(colour("Head"), skin) << "parts not named Team keep their colour";
   unit.setTag("Knight");
-  EXPECT_EQ(colour("Model/TeamBody"), paint.knightColor);
+  EXPECT_EQ(colour("TeamBody"), paint.knightColor);
+}
+
+TEST(UnitTest, UnitsOfOneSideShareOnePaintedBlockPerPart) {
+  BattleFixture f;
+  GameObject& a = f.spawn("Swordsman", 0, 0, "Knight");
+  GameObject& b = f.spawn("Swordsman", 2, 0, "Knight");
+  GameObject& foe = f.spawn("Swordsman", 0, 8, "Enemy");
+  for (const char* label : {"TeamBody", "TeamShield"}) {
+    SCOPED_TRACE(label);
+    EXPECT_TRUE(part(a, label).materials.sharesWith(part(b, label).materials));
+    EXPECT_FALSE(part(a, label).materials.sharesWith(part(foe, label).materials));
+  }
+  // Unpainted parts share the template's block on both sides.
+  EXPECT_TRUE(part(a, "Head").materials.sharesWith(part(foe, "Head").materials));
+  // A converted unit joins its new side's block.
+  foe.setTag("Knight");
+  EXPECT_TRUE(part(foe, "TeamBody").materials.sharesWith(part(a, "TeamBody").materials));
 }
 
 TEST(UnitTest, AHurtUnitsBarKeepsFacingTheCameraAsTheCameraOrTheUnitMoves) {

@@ -105,6 +105,36 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedNamingFileObjectAndField) {
     EXPECT_EQ(loadError(c.document), c.expected) << c.document;
 }
 
+TEST_F(SceneFileTest, SeveralComponentsOfOneTypeEachKeepTheirFieldsAndACopyOverridesThemInOrder) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::path(::testing::TempDir()) / ("ironfield-pair-" + std::to_string(::getpid()));
+  fs::create_directories(root / "prefabs");
+  std::ofstream(root / "prefabs" / "Pair.prefab.json")
+      << R"({"name": "Pair", "components": [{"type": "Recorder", "label": "a"},
+                                             {"type": "Recorder", "label": "b"}]})";
+  Resources::instance().setRoot(root);
+  auto scene = SceneFile::buildScene("Pairs", Json::parse(R"({"objects": [
+    {"name": "Plain", "components": [{"type": "Recorder", "label": "x"}, {"type": "Recorder", "label": "y"}]},
+    {"name": "Copy", "prefab": "Pair", "components": [{"type": "Recorder", "label": "a2"},
+                                                      {"type": "Recorder", "label": "b2", "counter": 4},
+                                                      {"type": "Recorder", "label": "c"}]},
+    {"name": "Untouched", "prefab": "Pair"}]})"),
+                                     "pairs.scene.json");
+  auto labels = [&](const char* path) {
+    std::string out;
+    for (const Recorder* r : scene->find(path)->getComponents<Recorder>())
+      out += r->label + std::to_string(r->counter) + " ";
+    return out;
+  };
+  EXPECT_EQ(labels("Plain"), "x0 y0 ");
+  EXPECT_EQ(labels("Copy"), "a20 b24 c0 ");
+  EXPECT_EQ(labels("Untouched"), "a0 b0 ");
+  scene.reset();
+  fs::remove_all(root);
+  Resources::instance().setRoot(Resources::defaultRoot());
+}
+
 TEST_F(SceneFileTest, InvalidJsonNamesTheFile) {
   SceneManager::instance().setLoader(
       [](const std::string& name) { return SceneFile::loadScene(name); }, {});

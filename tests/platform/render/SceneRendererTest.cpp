@@ -76,5 +76,47 @@ TEST_F(SceneRendererTest, GathersWhatIsShownWithOutlinesAndWorldBars) {
   }
 }
 
+TEST_F(SceneRendererTest, ARendererWithALocalPoseDrawsWhereTheSameChildObjectDrew) {
+  // A joint turned and scaled under a moved root, as a unit's shoulder hangs in its model.
+  auto joint = [&](const char* name) -> GameObject& {
+    GameObject& root = scene.createObject(name);
+    root.transform().localPosition = {1.5f, 0.0f, 2.0f};
+    root.transform().setLocalEulerAngles({0.0f, 37.0f, 0.0f});
+    root.transform().localScale = Vec3(1.3f);
+    root.addComponent<ModelOutline>();
+    GameObject& shoulder = scene.createObject("Shoulder", &root.transform());
+    shoulder.transform().localPosition = {0.38f, 1.32f, 0.0f};
+    shoulder.transform().setLocalEulerAngles({-20.0f, 0.0f, 0.0f});
+    return shoulder;
+  };
+  const Vec3 position{0.0f, -0.55f, 0.3f};
+  const Quat rotation = quatFromEuler({90.0f, 0.0f, 0.0f});
+  const Vec3 scale{0.12f, 0.35f, 0.12f};
+  // The part as an object of its own under the joint …
+  GameObject& child = withMesh("Club", "cylinder", &joint("Apart").transform());
+  child.transform().localPosition = position;
+  child.transform().localRotation = rotation;
+  child.transform().localScale = scale;
+  // … and folded into the joint as a renderer with the same pose.
+  MeshRenderer& folded = joint("Folded").addComponent<MeshRenderer>();
+  folded.mesh = "cylinder";
+  folded.localPosition = position;
+  folded.localRotation = rotation;
+  folded.localScale = scale;
+
+  SceneRenderer sceneRenderer(*renderer);
+  const RenderFrame& built = sceneRenderer.build(scene, kSize);
+  ASSERT_EQ(built.meshes.size(), 4u);  // each part and its outline shell
+  for (std::size_t i = 0; i < 2; ++i) {
+    const MeshDraw& apart = built.meshes[i];
+    const MeshDraw& together = built.meshes[i + 2];
+    EXPECT_EQ(apart.mesh, together.mesh);
+    EXPECT_EQ(apart.material.shader, together.material.shader);
+    // The same product in the same order: the very same floats, so the very same pixels.
+    EXPECT_EQ(apart.model, together.model) << "draw " << i;
+  }
+  EXPECT_NE(built.meshes[0].model, glm::mat4(1.0f));
+}
+
 }  // namespace
 }  // namespace platform
