@@ -8,7 +8,7 @@
 namespace game {
 
 bool TeamPaint::isTeamPart(const platform::MeshRenderer& renderer) {
-  return renderer.label.rfind("Team", 0) == 0;
+  return renderer.label.str().rfind("Team", 0) == 0;
 }
 
 void TeamPaint::repaint() {

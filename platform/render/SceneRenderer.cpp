@@ -330,10 +330,10 @@ const SceneRenderer::MeshEntry* SceneRenderer::terrainMesh(const Terrain& terrai
 const SceneRenderer::MeshEntry* SceneRenderer::meshFor(const MeshRenderer& renderer,
                                                        const GameObject& object, glm::mat4& model,
                                                        bool& castShadows) {
-  if (!sameIgnoringCase(renderer.mesh, "terrain")) {
+  if (!sameIgnoringCase(renderer.mesh.str(), "terrain")) {
     for (std::size_t i = 0; i < std::size(kPrimitiveNames); ++i)
-      if (sameIgnoringCase(renderer.mesh, kPrimitiveNames[i])) return &primitives_[i];
-    warnOnce("mesh \"" + renderer.mesh + "\" of \"" + object.name + "\" is not a known mesh");
+      if (sameIgnoringCase(renderer.mesh.str(), kPrimitiveNames[i])) return &primitives_[i];
+    warnOnce("mesh \"" + renderer.mesh.str() + "\" of \"" + object.name + "\" is not a known mesh");
     return nullptr;
   }
   const Terrain* terrain = object.getComponent<Terrain>();

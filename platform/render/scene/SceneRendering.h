@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/render/scene/InternedName.h"
 #include "platform/render/scene/SharedList.h"
 
 namespace platform {
@@ -74,12 +75,12 @@ const std::shared_ptr<const std::vector<MaterialSlot>>& defaultMaterials();
 class MeshRenderer : public Behaviour {
  public:
   /// "cube", "sphere", "capsule", "cylinder", "plane", "quad" or "terrain" (the object's Terrain).
-  std::string mesh = "cube";
+  InternedName mesh = "cube";
   /// Shared with the renderer's original; write through `materials.edit()` or `material()`.
   SharedList<MaterialSlot> materials{defaultMaterials()};
   bool castShadows = true;
   /// What the part is (say "TeamBody"); team paint picks its parts by this name.
-  std::string label;
+  InternedName label;
   Vec3 localPosition{0.0f};                    ///< relative to the object, world units
   Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< relative to the object
   Vec3 localScale{1.0f};                       ///< relative to the object

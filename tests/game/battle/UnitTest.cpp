@@ -220,7 +220,7 @@ const platform::MeshRenderer& part(const GameObject& unit, const std::string& la
   }
   std::string seen;
   for (const auto* renderer : unit.getComponentsInChildren<platform::MeshRenderer>(true))
-    seen += renderer->gameObject().name + ":" + renderer->label + " ";
+    seen += renderer->gameObject().name + ":" + renderer->label.str() + " ";
   throw std::runtime_error("no part " + label + " in " + seen);
 }
 }  // namespace
