@@ -236,7 +236,8 @@ def unit_prefab(troop, enemy):
 
 
 def effects():
-    write("prefabs/effects/Arrow.prefab.json", {
+    # An arrow in flight and a corpse draw their parts as renderers of their root, as units do.
+    write("prefabs/effects/Arrow.prefab.json", fold_rigid_parts({
         "name": "Arrow", "layer": ARROW_LAYER,
         "components": [
             {"type": "Rigidbody", "mass": 0.8, "drag": 0.0, "useGravity": True, "continuous": True,
@@ -255,7 +256,7 @@ def effects():
                  "startSize": 0.12, "startColor": [0.85, 0.75, 0.55, 1], "coneAngle": 70,
                  "gravityModifier": 1, "maxParticles": 8}]},
         ],
-    })
+    }))
     write("prefabs/effects/Blood.prefab.json", {
         "name": "Blood", "layer": EFFECT_LAYER,
         "components": [
@@ -263,7 +264,7 @@ def effects():
              "burstCount": 10, "startLifetime": 0.45, "startSpeed": 2.2, "startSize": 0.14,
              "startColor": [0.7, 0.02, 0.02, 1], "coneAngle": 45, "gravityModifier": 1.2, "maxParticles": 10}],
     })
-    write("prefabs/effects/Corpse.prefab.json", {
+    write("prefabs/effects/Corpse.prefab.json", fold_rigid_parts({
         "name": "Corpse", "layer": EFFECT_LAYER,
         "components": [{"type": "DeleteParticles", "lifetime": 6},
                        # The body appears where the unit falls: its death cry.
@@ -272,7 +273,7 @@ def effects():
             part("Body", "capsule", [0, 0.28, 0], [0.6, 0.5, 0.45], [0.38, 0.34, 0.3, 1], rotation=[90, 0, 0]),
             part("Head", "sphere", [0, 0.22, 0.78], [0.34, 0.34, 0.34], SKIN),
         ],
-    })
+    }))
 
 
 def clip(name, length, curves, loop=True):
