@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentList.h"
 #include "platform/core/ObjectId.h"
 #include "platform/core/Transform.h"
 
@@ -92,7 +93,7 @@ class GameObject {
     return out;
   }
   /// Every component, Transform first.
-  const std::vector<ComponentPtr>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   /// Whether `component` is attached to this object (pointer compare only; safe for dangling ones).
   bool hasComponent(const Component* component) const;
@@ -127,7 +128,7 @@ class GameObject {
   // Part of the object itself (not a heap block of its own), first in the component list; it
   // outlives the other components, which are destroyed before it.
   mutable Transform transform_;
-  std::vector<ComponentPtr> components_;
+  ComponentList components_;
 };
 
 template <class T>

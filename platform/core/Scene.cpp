@@ -226,6 +226,9 @@ void Scene::runPendingStarts() {
     b->start();
   }
   pendingStarts_.clear();
+  // A battle queues every behaviour of every unit at once; keep no room for that afterwards.
+  constexpr size_t kKept = 1024;
+  if (pendingStarts_.capacity() > kKept) std::vector<Behaviour*>().swap(pendingStarts_);
 }
 
 void Scene::runPhase(std::vector<uint32_t>& list, unsigned char emptyBit,
@@ -351,6 +354,10 @@ GameObject& Scene::copyHierarchy(const GameObject& original, Transform* parent,
     componentMap[&source] = made.get();
     copy.attach(std::move(made));
   }
+  // The children's list in one block of its final size too.
+  copy.transform_.children_.reserve(static_cast<size_t>(std::count_if(
+      original.transform_.children_.begin(), original.transform_.children_.end(),
+      [](const Transform* child) { return !child->gameObject().destroyRequested_; })));
   for (Transform* child : original.transform_.children_) {
     if (child->gameObject().destroyRequested_) continue;
     copyHierarchy(child->gameObject(), &copy.transform_, objectMap, componentMap);
