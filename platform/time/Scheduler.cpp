@@ -31,25 +31,47 @@ void Scheduler::invoke(Behaviour& owner, float delaySeconds, std::function<void(
 
 void Scheduler::invokeRepeating(Behaviour& owner, float delaySeconds, float periodSeconds,
                                 std::function<void()> action) {
-  auto timer = std::make_unique<Timer>();
-  timer->owner.reset(&owner);
-  timer->ownerRaw = &owner;
-  timer->period = periodSeconds;
-  timer->action = std::move(action);
-  timers_.push_back(
-      {Time::time + static_cast<double>(delaySeconds), nextOrder_++, std::move(timer)});
+  uint32_t row;
+  if (!freeRows_.empty()) {
+    row = freeRows_.back();
+    freeRows_.pop_back();
+  } else {
+    row = static_cast<uint32_t>(timerRows_.size());
+    timerRows_.emplace_back();
+  }
+  Timer& timer = timerRows_[row];
+  timer.owner.reset(&owner);
+  timer.period = periodSeconds;
+  timer.cancelled = false;
+  timer.action = std::move(action);
+  timers_.push_back({Time::time + static_cast<double>(delaySeconds), nextOrder_++, row});
   std::push_heap(timers_.begin(), timers_.end(), DueLater{});
+}
+
+void Scheduler::release(uint32_t row) {
+  Timer& timer = timerRows_[row];
+  timer.owner.reset();
+  timer.action = nullptr;
+  freeRows_.push_back(row);
+  // Once every timer is gone, so is their room.
+  if (freeRows_.size() == timerRows_.size() && timers_.empty()) {
+    timerRows_.clear();
+    timerRows_.shrink_to_fit();
+    std::vector<uint32_t>().swap(freeRows_);
+  }
 }
 
 void Scheduler::cancelInvokes(const Behaviour& owner) {
   for (auto& t : timers_) {
-    if (t.timer->ownerRaw == &owner) t.timer->cancelled = true;
+    Timer& timer = timerRows_[t.timer];
+    if (timer.owner.unsafeRaw() == &owner) timer.cancelled = true;
   }
 }
 
 bool Scheduler::isInvoking(const Behaviour& owner) const {
   return std::any_of(timers_.begin(), timers_.end(), [&](const Pending& t) {
-    return t.timer->ownerRaw == &owner && !t.timer->cancelled && t.timer->owner.get();
+    const Timer& timer = timerRows_[t.timer];
+    return timer.owner.unsafeRaw() == &owner && !timer.cancelled && timer.owner.get();
   });
 }
 
@@ -94,21 +116,25 @@ void Scheduler::afterUpdate(float) {
   size_t budget = 1000 * (timers_.size() + 1);
   while (!timers_.empty() && timers_.front().due <= now && budget-- > 0) {
     std::pop_heap(timers_.begin(), timers_.end(), DueLater{});
-    Pending next = std::move(timers_.back());
+    Pending next = timers_.back();
     timers_.pop_back();
-    std::unique_ptr<Timer>& timer = next.timer;
-    if (timer->cancelled || !timer->owner.get()) continue;
-    if (timer->period <= 0.0f) {
-      timer->cancelled = true;
-      timer->action();
+    Timer& timer = timerRows_[next.timer];
+    if (timer.cancelled || !timer.owner.get()) {
+      release(next.timer);
+      continue;
+    }
+    if (timer.period <= 0.0f) {
+      // The action leaves its row first: it may add timers, which then reuse the row.
+      std::function<void()> action = std::move(timer.action);
+      release(next.timer);
+      action();
       continue;
     }
     // Back in the heap before it runs, so the action sees it pending and may cancel it.
-    next.due += static_cast<double>(timer->period);
-    Timer& repeating = *timer;
-    timers_.push_back(std::move(next));
+    next.due += static_cast<double>(timer.period);
+    timers_.push_back(next);
     std::push_heap(timers_.begin(), timers_.end(), DueLater{});
-    repeating.action();
+    timer.action();
   }
 
   // Sequences waiting for game time or the next frame. Index loop: a resumed step may start more.

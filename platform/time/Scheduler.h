@@ -3,6 +3,7 @@
 // and owned by their behaviour: they stop when it is destroyed.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,18 +46,17 @@ class Scheduler : public SceneSystem {
 
  private:
   struct Timer {
-    Ref<Behaviour> owner;
-    const Behaviour* ownerRaw;
-    float period;  // <= 0: once
-    std::function<void()> action;
+    Ref<Behaviour> owner;  // its raw pointer names the owner also after it was destroyed
+    float period = 0.0f;   // <= 0: once
     bool cancelled = false;
+    std::function<void()> action;
   };
-  // A heap entry keeps its timer's sort key beside the pointer, so that keeping the heap in order
-  // reads the heap alone, not a timer scattered somewhere on the heap for each comparison.
+  // A heap entry keeps its timer's sort key beside the timer's row, so that keeping the heap in
+  // order reads the heap alone, not a timer somewhere else for each comparison.
   struct Pending {
     double due;      // game time, seconds
     uint64_t order;  // creation order: breaks ties in due time
-    std::unique_ptr<Timer> timer;
+    uint32_t timer;  // row in timerRows_
   };
   struct Running {
     Ref<Behaviour> owner;
@@ -70,7 +70,14 @@ class Scheduler : public SceneSystem {
   void resume(Running& running);
   void schedule(Running& running);
 
+  // Takes the timer's row back for the next timer.
+  void release(uint32_t row);
+
   std::vector<Pending> timers_;  // a heap, the next one due at the front
+  // The timers themselves, in rows that never move (an action may add timers while it runs), so
+  // a battle's tens of thousands of timers are not as many heap blocks.
+  std::deque<Timer> timerRows_;
+  std::vector<uint32_t> freeRows_;
   std::vector<std::unique_ptr<Running>> sequences_;
   uint64_t nextOrder_ = 0;
 };
