@@ -1,8 +1,10 @@
 #include "platform/anim/Animator.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/anim/AnimatableProperties.h"
 #include "platform/anim/AnimationClip.h"
@@ -56,12 +58,12 @@ void Animator::syncController() const {
   parameters_.clear();
   if (controller) {
     for (const AnimatorParameterDef& def : controller->parameters)
-      parameters_.push_back({def.name, def.type, def.defaultValue});
+      parameters_.push_back({internName(def.name), def.type, def.defaultValue});
   }
   for (const Parameter& old : previous) {
     bool declared = false;
     for (Parameter& p : parameters_) {
-      if (p.name != old.name) continue;
+      if (p.name != old.name) continue;  // one copy per name: the pointers tell
       declared = true;
       if (p.type == old.type) p.value = old.value;
     }
@@ -81,9 +83,15 @@ void Animator::syncController() const {
 Animator::Parameter* Animator::parameter(const std::string& name) const {
   syncController();
   for (Parameter& p : parameters_) {
-    if (p.name == name) return &p;
+    if (*p.name == name) return &p;
   }
   return nullptr;
+}
+
+const std::string* Animator::internName(const std::string& name) {
+  // Never destroyed: animators of static scenes outlive other statics.
+  static auto* names = new std::unordered_set<std::string>();
+  return &*names->insert(name).first;
 }
 
 uint64_t Animator::nextLayout() {
@@ -96,7 +104,7 @@ Animator::Parameter* Animator::parameter(const ParameterId& id) const {
   if (id.layout_ != layout_) {
     id.index_ = -1;
     for (size_t i = 0; i < parameters_.size(); ++i) {
-      if (parameters_[i].name == id.name_) {
+      if (*parameters_[i].name == id.name_) {
         id.index_ = static_cast<int>(i);
         break;
       }
@@ -110,7 +118,7 @@ Animator::Parameter* Animator::parameterForSet(const std::string& name,
                                                AnimatorParameterType type) const {
   Parameter* p = parameter(name);
   if (!p) {
-    parameters_.push_back({name, type, 0.0f});
+    parameters_.push_back({internName(name), type, 0.0f});
     layout_ = nextLayout();
     return &parameters_.back();
   }
@@ -297,9 +305,11 @@ void Animator::enterState(int state) {
 }
 
 Animator::ClipBinding& Animator::binding(const AnimationClip& clip) {
-  auto found = bindings_.find(&clip);
-  if (found != bindings_.end()) return found->second;
-  ClipBinding& binding = bindings_[&clip];
+  for (ClipBinding& known : bindings_) {
+    if (known.clip == &clip) return known;
+  }
+  ClipBinding& binding = bindings_.emplace_back();
+  binding.clip = &clip;
   Transform& root = transform();
   for (const AnimationCurve& curve : clip.curves) {
     Transform* target = curve.path.empty() ? &root : root.find(curve.path);
@@ -314,8 +324,13 @@ Animator::ClipBinding& Animator::binding(const AnimationClip& clip) {
         if (r.target.get() == target) rotation = &r;
       }
       if (!rotation) {
-        auto rest = restEuler_.try_emplace(curve.path, target->localEulerAngles()).first;
-        binding.rotations.push_back({Ref<Transform>(target), rest->second, {}});
+        auto rest = std::find_if(restEuler_.begin(), restEuler_.end(),
+                                 [&](const RestEuler& r) { return r.path == curve.path; });
+        if (rest == restEuler_.end()) {
+          restEuler_.push_back({curve.path, target->localEulerAngles()});
+          rest = restEuler_.end() - 1;
+        }
+        binding.rotations.push_back({Ref<Transform>(target), rest->degrees, {}});
         rotation = &binding.rotations.back();
       }
       rotation->axes[axis] = &curve;
@@ -344,6 +359,9 @@ Animator::ClipBinding& Animator::binding(const AnimationClip& clip) {
     }
     if (r.constant) r.rotation = quatFromEuler(degrees);
   }
+  // Bound once and kept: no room beyond what they hold.
+  binding.curves.shrink_to_fit();
+  binding.rotations.shrink_to_fit();
   return binding;
 }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/anim/AnimatorController.h"
@@ -94,7 +93,7 @@ class Animator : public Behaviour {
 
  private:
   struct Parameter {
-    std::string name;
+    const std::string* name;  // one shared copy of each name (internName)
     AnimatorParameterType type;
     float value;  // bools and triggers 0/1, ints exact
   };
@@ -124,8 +123,14 @@ class Animator : public Behaviour {
     Quat last{1.0f, 0.0f, 0.0f, 0.0f};
   };
   struct ClipBinding {
+    const AnimationClip* clip;
     std::vector<BoundCurve> curves;
     std::vector<BoundRotation> rotations;
+  };
+  // The pose a rotated part had when first bound, by its path below the animator.
+  struct RestEuler {
+    std::string path;
+    Vec3 degrees;
   };
 
   // Rebuilds the parameter list and state when `controller` was assigned or replaced.
@@ -133,6 +138,8 @@ class Animator : public Behaviour {
   Parameter* parameter(const std::string& name) const;
   Parameter* parameter(const ParameterId& id) const;
   static uint64_t nextLayout();
+  // The one shared copy of a parameter name: every animator of a unit names the same few.
+  static const std::string* internName(const std::string& name);
   // The parameter to write, added when unknown; nullptr (with a warning) when of another type.
   Parameter* parameterForSet(const std::string& name, AnimatorParameterType type) const;
   bool conditionsHold(const AnimatorTransition& transition) const;
@@ -147,7 +154,8 @@ class Animator : public Behaviour {
   mutable std::shared_ptr<AnimatorController> bound_;
   mutable int state_ = -1;
   mutable float stateTime_ = 0.0f;
-  // The binding of the current state's clip, found once per state (map nodes do not move).
+  // The binding of the current state's clip, found once per state (bindings_ grows only where
+  // this is set again).
   mutable ClipBinding* current_ = nullptr;
   mutable const AnimationClip* currentClip_ = nullptr;
   // Set when every part of the current clip must be written again (see the top of this file).
@@ -158,8 +166,9 @@ class Animator : public Behaviour {
   // Names this list; a new one whenever parameters_ is rebuilt or grows, unique over all animators.
   mutable uint64_t layout_ = nextLayout();
   mutable std::vector<Parameter> parameters_;  // the controller's first, in its order
-  mutable std::unordered_map<const AnimationClip*, ClipBinding> bindings_;
-  std::unordered_map<std::string, Vec3> restEuler_;  // by child path, kept across controllers
+  // A few clips an animator: flat lists, searched only when the state changes.
+  mutable std::vector<ClipBinding> bindings_;
+  std::vector<RestEuler> restEuler_;  // kept across controllers
 };
 
 }  // namespace platform
