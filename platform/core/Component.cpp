@@ -1,10 +1,19 @@
 #include "platform/core/Component.h"
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
 namespace platform {
+
+void* Component::operator new(size_t bytes) {
+  return BlockPool::shared().allocate(bytes);
+}
+
+void Component::operator delete(void* block, size_t bytes) {
+  BlockPool::shared().release(block, bytes);
+}
 
 void ComponentDeleter::operator()(Component* component) const {
   if (!component->embedded_) delete component;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace platform {
@@ -37,6 +38,16 @@ class Component {
   virtual ~Component() = default;
 
   /// The object this component is attached to.
+  // Components come from the shared block pool (a battle makes them by the hundred thousand).
+  static void* operator new(size_t bytes);
+  static void operator delete(void* block, size_t bytes);
+  static void* operator new(size_t bytes, std::align_val_t alignment) {
+    return ::operator new(bytes, alignment);
+  }
+  static void operator delete(void* block, size_t bytes, std::align_val_t alignment) {
+    ::operator delete(block, bytes, alignment);
+  }
+
   GameObject& gameObject() const { return *gameObject_; }
   /// The object's transform.
   Transform& transform() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Scene.h"
 
@@ -20,6 +21,14 @@ ObjectId idOf(const GameObject* object) {
 }
 GameObject* ownerOf(const Component* component) {
   return component ? &component->gameObject() : nullptr;
+}
+
+void* GameObject::operator new(size_t bytes) {
+  return BlockPool::shared().allocate(bytes);
+}
+
+void GameObject::operator delete(void* block, size_t bytes) {
+  BlockPool::shared().release(block, bytes);
 }
 
 const std::string* GameObject::internTag(std::string_view tag) {

@@ -19,6 +19,10 @@ class Scene;
 /// An object of a scene; created and destroyed through its Scene.
 class GameObject {
  public:
+  // Objects come from the shared block pool, as components do.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* block, size_t bytes);
+
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
