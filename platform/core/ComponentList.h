@@ -56,7 +56,7 @@ class ComponentList {
     if (count > capacity_) grow(count);
   }
   void push_back(ComponentPtr component) {
-    if (size_ == capacity_) grow(capacity_ * 2);
+    if (size_ == capacity_) grow(size_t{capacity_} * 2);
     std::construct_at(data() + size_, std::move(component));
     ++size_;
   }
@@ -64,32 +64,34 @@ class ComponentList {
   iterator erase(iterator first, iterator last) {
     iterator out = std::move(last, end(), first);
     std::destroy(out, end());
-    size_ = static_cast<uint32_t>(out - begin());
+    size_ = static_cast<uint16_t>(out - begin());
     return first;
   }
 
  private:
-  static constexpr uint32_t kLocal = 2;
+  static constexpr uint16_t kLocal = 2;
 
   bool onHeap() const { return capacity_ > kLocal; }
   void grow(size_t count) {
     auto* block = static_cast<ComponentPtr*>(::operator new(count * sizeof(ComponentPtr)));
     ComponentPtr* old = data();
-    for (uint32_t i = 0; i < size_; ++i) {
+    for (uint16_t i = 0; i < size_; ++i) {
       std::construct_at(block + i, std::move(old[i]));
       std::destroy_at(old + i);
     }
     if (onHeap()) ::operator delete(heap_);
     heap_ = block;
-    capacity_ = static_cast<uint32_t>(count);
+    assert(count <= UINT16_MAX && "too many components on one object");
+    capacity_ = static_cast<uint16_t>(count);
   }
 
   union {
     ComponentPtr local_[kLocal];
     ComponentPtr* heap_;
   };
-  uint32_t size_ = 0;
-  uint32_t capacity_ = kLocal;
+  // 16-bit counts leave the list's last bytes to the fields its object puts after it.
+  uint16_t size_ = 0;
+  uint16_t capacity_ = kLocal;
 };
 
 }  // namespace platform

@@ -13,6 +13,9 @@ namespace {
 uint64_t nextSerial = 1;
 }
 
+static_assert(sizeof(void*) != 8 || sizeof(GameObject) <= 192,
+              "a game object grew: see the order of its fields");
+
 bool objectHasComponent(const GameObject* object, const Component* component) {
   return object && object->hasComponent(component);
 }

@@ -33,8 +33,7 @@ class GameObject {
   const std::string& tag() const { return *tag_; }
   void setTag(std::string_view tag);
   bool compareTag(std::string_view tag) const { return *tag_ == tag; }
-  /// Render/physics layer, 0..31.
-  int layer = 0;
+  // (`layer`, the render/physics layer, is declared with the fields below.)
 
   /// The object's own active flag.
   bool activeSelf() const { return activeSelf_; }
@@ -126,13 +125,21 @@ class GameObject {
   ObjectId id_;
   uint64_t serial_;
   const std::string* tag_ = untagged();
+  // Part of the object itself (not a heap block of its own), first in the component list; it
+  // outlives the other components, which are destroyed before it. The fields after it and after
+  // the component list fill their last unused bytes (an object of a battle's hundred thousands
+  // takes 192 bytes rather than 216).
+  [[no_unique_address]] mutable Transform transform_;
+
+ public:
+  /// Render/physics layer, 0..31.
+  int layer = 0;
+
+ private:
+  [[no_unique_address]] ComponentList components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyRequested_ = false;
-  // Part of the object itself (not a heap block of its own), first in the component list; it
-  // outlives the other components, which are destroyed before it.
-  mutable Transform transform_;
-  ComponentList components_;
 };
 
 template <class T>

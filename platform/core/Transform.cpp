@@ -109,9 +109,11 @@ Transform* Transform::find(std::string_view path) const {
 }
 
 int Transform::siblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : scene().rootTransforms();
-  const auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+  auto indexIn = [this](const auto& list) {
+    const auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+  };
+  return parent_ ? indexIn(parent_->children_) : indexIn(scene().rootTransforms());
 }
 
 void Transform::setSiblingIndex(int index) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/CompactVector.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -57,7 +58,7 @@ class Transform : public Component {
   /// Moves this object under `parent` (nullptr: to the scene root). With `worldPositionStays` the
   /// world position, rotation and scale are kept.
   void setParent(Transform* parent, bool worldPositionStays = true);
-  const std::vector<Transform*>& children() const { return children_; }
+  const CompactVector<Transform*>& children() const { return children_; }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* child(int index) const { return children_.at(static_cast<size_t>(index)); }
   /// Direct child with this name, or a "A/B" path of names below this transform; nullptr if none.
@@ -87,7 +88,7 @@ class Transform : public Component {
   friend class GameObject;
   friend class Scene;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  CompactVector<Transform*> children_;
   int32_t rootIndex_ = -1;
   inline static uint64_t moveCount_ = 0;  // position in the scene's root list while a root, else -1
 };
