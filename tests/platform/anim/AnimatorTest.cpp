@@ -279,3 +279,34 @@ TEST_F(AnimatorTest, HeldKeysAreWrittenOnEnteringAStateAndEachStateWritesItsOwnC
   EXPECT_TRUE(animator.getBool(extra));
   EXPECT_TRUE(animator.hasParameter("Extra"));
 }
+
+// Bindings are made per controller and again after rebind: a new controller's clip writes, the
+// first clip comes back with its controller, and after the animated part was replaced the
+// animator writes the new part, not the destroyed one.
+TEST_F(AnimatorTest, ClipsBindAgainAfterAControllerChangeAndAfterRebind) {
+  clip("Reach", Json::parse(R"({"length": 1, "curves": [
+      {"path": "Body/Arm", "property": "localPosition.x", "keys": [[0, 5], [1, 5]]}]})"));
+  clip("Lift", Json::parse(R"({"length": 1, "curves": [
+      {"path": "Body/Arm", "property": "localPosition.y", "keys": [[0, 7], [1, 7]]}]})"));
+  const auto reach = controller(Json::parse(R"({"states": [{"name": "A", "clip": "Reach"}]})"));
+  const auto lift = controller(Json::parse(R"({"states": [{"name": "B", "clip": "Lift"}]})"));
+  Animator& animator = unit->addComponent<Animator>();
+  animator.controller = reach;
+  frames(1);
+  EXPECT_EQ(arm->transform().localPosition.x, 5.0f);
+  animator.controller = lift;
+  frames(1);
+  EXPECT_EQ(arm->transform().localPosition.y, 7.0f);
+  arm->transform().localPosition = Vec3(0.0f);
+  animator.controller = reach;
+  frames(1);
+  EXPECT_EQ(arm->transform().localPosition.x, 5.0f);
+  EXPECT_EQ(arm->transform().localPosition.y, 0.0f);
+
+  scene.destroy(arm);
+  GameObject& newArm = scene.createObject("Arm", &body->transform());
+  frames(1);  // the old arm is gone at the end of this frame
+  animator.rebind();
+  frames(1);
+  EXPECT_EQ(newArm.transform().localPosition.x, 5.0f);
+}

@@ -371,6 +371,31 @@ TEST_F(LifecycleTest, ObjectsMadeInAStartStartInTheSameQueueBeforeAnyUpdate) {
 }
 
 namespace {
+struct CountsStarts : Behaviour {
+  int* starts = nullptr;
+  template <class V>
+  void visit(V&) {}
+
+ protected:
+  void start() override { ++*starts; }
+};
+}  // namespace
+
+// A battle queues thousands of starts in one frame; the queue gives its room back afterwards, and
+// the next wave of the same size starts as fully.
+TEST_F(LifecycleTest, AStartQueueOfThousandsRunsAndRunsAgainAfterItsRoomWentBack) {
+  int starts = 0;
+  for (int wave = 1; wave <= 2; ++wave) {
+    for (int i = 0; i < 3000; ++i)
+      scene.createObject("Soldier").addComponent<CountsStarts>().starts = &starts;
+    frame();
+    EXPECT_EQ(starts, 3000 * wave);
+  }
+  frame();
+  EXPECT_EQ(starts, 6000) << "each starts once";
+}
+
+namespace {
 // A Recorder that writes down in its awake whether its object has its one child and whether
 // `friendRecorder` points at that child's Recorder.
 struct ChecksItsPart : Recorder {

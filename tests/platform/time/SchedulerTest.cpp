@@ -79,6 +79,29 @@ TEST_F(SchedulerTest, TimersDueInOneFrameFireInDueOrderWhateverActionsDo) {
   EXPECT_TRUE(pendingInOwnAction);
 }
 
+// The timers' table grows while an action runs (a repeating one adds a hundred timers each time),
+// and once every timer is gone and the table given back, new timers run again.
+TEST_F(SchedulerTest, TimersAddedWhileOneRunsAndAfterAllAreGoneFire) {
+  auto& t = scene.createObject("T").addComponent<Ticker>();
+  int repeats = 0, fired = 0;
+  invokeRepeating(t, 0.0f, 0.1f, [&] {
+    if (++repeats > 3) {
+      cancelInvokes(t);
+      return;
+    }
+    for (int i = 0; i < 100; ++i)
+      invoke(t, 0.05f, [&fired] { ++fired; });
+  });
+  run(25);  // 0.5 s
+  EXPECT_EQ(repeats, 4);
+  EXPECT_EQ(fired, 300);
+  EXPECT_FALSE(scene.system<Scheduler>().isInvoking(t));
+  invoke(t, 0.1f, [&fired] { ++fired; });
+  EXPECT_TRUE(scene.system<Scheduler>().isInvoking(t));
+  run(10);
+  EXPECT_EQ(fired, 301);
+}
+
 TEST_F(SchedulerTest, TimersStandStillAtTimeScaleZero) {
   auto& t = scene.createObject("T").addComponent<Ticker>();
   invoke(t, 0.5f, [&t] { t.fired.push_back(Time::time); });
