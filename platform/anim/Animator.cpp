@@ -104,7 +104,7 @@ Animator::Parameter* Animator::parameter(const ParameterId& id) const {
   if (id.layout_ != layout_) {
     id.index_ = -1;
     for (size_t i = 0; i < parameters_.size(); ++i) {
-      if (*parameters_[i].name == id.name_) {
+      if (parameters_[i].name == id.name_) {  // one copy per name: the pointers tell
         id.index_ = static_cast<int>(i);
         break;
       }
@@ -141,7 +141,7 @@ void Animator::setBool(const ParameterId& id, bool value) {
   if (p && p->type == AnimatorParameterType::Bool) {
     p->value = value ? 1 : 0;
   } else {
-    setBool(id.name_, value);  // adds it, or warns of the other type
+    setBool(*id.name_, value);  // adds it, or warns of the other type
   }
 }
 

@@ -45,12 +45,12 @@ class Animator : public Behaviour {
   /// its parameter list changed (another controller, a parameter added). One per caller.
   class ParameterId {
    public:
-    explicit ParameterId(std::string name) : name_(std::move(name)) {}
-    const std::string& name() const { return name_; }
+    explicit ParameterId(const std::string& name) : name_(internName(name)) {}
+    const std::string& name() const { return *name_; }
 
    private:
     friend class Animator;
-    std::string name_;
+    const std::string* name_;  // the shared copy, as the animators' own parameters hold it
     mutable uint64_t layout_ = 0;
     mutable int index_ = -1;
   };
