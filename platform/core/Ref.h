@@ -18,6 +18,17 @@ ObjectId idOf(const GameObject* object);
 /// The owner of a component (defined in GameObject.cpp).
 GameObject* ownerOf(const Component* component);
 
+// A component handle's last answer to "still attached?" and the object's removal count it was
+// given at. An object handle needs none: it is 16 bytes instead of 24.
+template <class T>
+struct RefAttachCache {
+  mutable uint32_t removedSeen = 0;
+  mutable bool attached = false;
+  mutable bool checked = false;
+};
+template <>
+struct RefAttachCache<GameObject> {};
+
 /// Handle to a GameObject or a component of type T; empty when the target has been destroyed.
 template <class T>
 class Ref {
@@ -35,16 +46,16 @@ class Ref {
       GameObject* object = ObjectRegistry::resolve(id_, removed);
       if (!object) return nullptr;
       // Whether the component is still attached changes only when one is taken off the object.
-      if (!checked_ || removed != removedSeen_) {
-        attached_ = objectHasComponent(object, ptr_);
-        removedSeen_ = removed;
-        checked_ = true;
+      if (!cache_.checked || removed != cache_.removedSeen) {
+        cache_.attached = objectHasComponent(object, ptr_);
+        cache_.removedSeen = removed;
+        cache_.checked = true;
       }
-      return attached_ ? ptr_ : nullptr;
+      return cache_.attached ? ptr_ : nullptr;
     }
   }
   void reset(T* target = nullptr) {
-    checked_ = false;
+    if constexpr (!std::is_same_v<T, GameObject>) cache_.checked = false;
     if (!target) {
       id_ = {};
       ptr_ = nullptr;
@@ -69,10 +80,9 @@ class Ref {
  private:
   ObjectId id_{};
   T* ptr_ = nullptr;
-  // The last answer for a component and the object's removal count it was given at.
-  mutable uint32_t removedSeen_ = 0;
-  mutable bool attached_ = false;
-  mutable bool checked_ = false;
+  [[no_unique_address]] RefAttachCache<T> cache_;
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(Ref<GameObject>) == 16);
 
 }  // namespace platform
