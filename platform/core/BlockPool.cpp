@@ -1,5 +1,6 @@
 #include "platform/core/BlockPool.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 
@@ -28,9 +29,9 @@ void unpoison([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes) {
 }  // namespace
 
 BlockPool::~BlockPool() {
-  for (void* slab : slabs_) {
-    unpoison(slab, kSlabBytes);
-    ::operator delete (slab, std::align_val_t{16});
+  for (const Slab& slab : slabs_) {
+    unpoison(slab.memory, slab.bytes);
+    ::operator delete (slab.memory, std::align_val_t{16});
   }
 }
 
@@ -83,20 +84,22 @@ void BlockPool::release(void* block, size_t bytes) {
 
 void BlockPool::refill(size_t index) {
   const size_t size = index * kStep;
-  auto* slab = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{16}));
-  slabs_.push_back(slab);
-  slabBytes_ += kSlabBytes;
-  const size_t count = kSlabBytes / size;
+  SizeClass& sizeClass = classes_[index];
+  const size_t slabBytes = sizeClass.nextSlabBytes;
+  sizeClass.nextSlabBytes = std::min(2 * slabBytes, kLargestSlabBytes);
+  auto* slab = static_cast<char*>(::operator new (slabBytes, std::align_val_t{16}));
+  slabs_.push_back({slab, slabBytes});
+  slabBytes_ += slabBytes;
+  const size_t count = slabBytes / size;
   assert(count > 0);
   // Linked in address order, so a new slab hands out its blocks front to back.
-  SizeClass& sizeClass = classes_[index];
   for (size_t i = 0; i < count; ++i) {
     auto* block = reinterpret_cast<FreeBlock*>(slab + i * size);
     block->next = i + 1 < count ? reinterpret_cast<FreeBlock*>(slab + (i + 1) * size) : nullptr;
   }
   sizeClass.head = reinterpret_cast<FreeBlock*>(slab);
   sizeClass.tail = reinterpret_cast<FreeBlock*>(slab + (count - 1) * size);
-  poison(slab, kSlabBytes);
+  poison(slab, slabBytes);
 }
 
 }  // namespace platform

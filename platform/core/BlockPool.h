@@ -46,9 +46,17 @@ class BlockPool {
   struct SizeClass {
     FreeBlock* head = nullptr;
     FreeBlock* tail = nullptr;  // used under AddressSanitizer only (oldest first)
+    size_t nextSlabBytes = kFirstSlabBytes;
+  };
+  struct Slab {
+    void* memory;
+    size_t bytes;
   };
   static constexpr size_t kStep = 8;
-  static constexpr size_t kSlabBytes = 64 * 1024;
+  // A size's first slab is small and each next one twice as large up to the largest, so a scene
+  // of a few objects takes little and a battle's hundred thousands few slabs.
+  static constexpr size_t kFirstSlabBytes = 4 * 1024;
+  static constexpr size_t kLargestSlabBytes = 64 * 1024;
 
   static size_t classOf(size_t bytes) { return (bytes + kStep - 1) / kStep; }
   // Cuts a new slab into blocks of class `index`.
@@ -56,7 +64,7 @@ class BlockPool {
 
   std::mutex mutex_;
   SizeClass classes_[kLargest / kStep + 1];
-  std::vector<void*> slabs_;
+  std::vector<Slab> slabs_;
   size_t slabBytes_ = 0;
 };
 
