@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
 
 #include "platform/anim/AnimatableProperties.h"
 #include "platform/anim/AnimationClip.h"
@@ -58,7 +57,7 @@ void Animator::syncController() const {
   parameters_.clear();
   if (controller) {
     for (const AnimatorParameterDef& def : controller->parameters)
-      parameters_.push_back({internName(def.name), def.type, def.defaultValue});
+      parameters_.push_back({InternedName(def.name), def.type, def.defaultValue});
   }
   for (const Parameter& old : previous) {
     bool declared = false;
@@ -83,15 +82,9 @@ void Animator::syncController() const {
 Animator::Parameter* Animator::parameter(const std::string& name) const {
   syncController();
   for (Parameter& p : parameters_) {
-    if (*p.name == name) return &p;
+    if (p.name == name) return &p;
   }
   return nullptr;
-}
-
-const std::string* Animator::internName(const std::string& name) {
-  // Never destroyed: animators of static scenes outlive other statics.
-  static auto* names = new std::unordered_set<std::string>();
-  return &*names->insert(name).first;
 }
 
 uint64_t Animator::nextLayout() {
@@ -118,7 +111,7 @@ Animator::Parameter* Animator::parameterForSet(const std::string& name,
                                                AnimatorParameterType type) const {
   Parameter* p = parameter(name);
   if (!p) {
-    parameters_.push_back({internName(name), type, 0.0f});
+    parameters_.push_back({InternedName(name), type, 0.0f});
     layout_ = nextLayout();
     return &parameters_.back();
   }
@@ -141,7 +134,7 @@ void Animator::setBool(const ParameterId& id, bool value) {
   if (p && p->type == AnimatorParameterType::Bool) {
     p->value = value ? 1 : 0;
   } else {
-    setBool(*id.name_, value);  // adds it, or warns of the other type
+    setBool(id.name_.str(), value);  // adds it, or warns of the other type
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/anim/AnimatorController.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Component.h"
+#include "platform/core/InternedName.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
@@ -45,12 +46,12 @@ class Animator : public Behaviour {
   /// its parameter list changed (another controller, a parameter added). One per caller.
   class ParameterId {
    public:
-    explicit ParameterId(const std::string& name) : name_(internName(name)) {}
-    const std::string& name() const { return *name_; }
+    explicit ParameterId(const std::string& name) : name_(name) {}
+    const std::string& name() const { return name_.str(); }
 
    private:
     friend class Animator;
-    const std::string* name_;  // the shared copy, as the animators' own parameters hold it
+    InternedName name_;  // the shared copy, as the animators' own parameters hold it
     mutable uint64_t layout_ = 0;
     mutable int index_ = -1;
   };
@@ -93,7 +94,7 @@ class Animator : public Behaviour {
 
  private:
   struct Parameter {
-    const std::string* name;  // one shared copy of each name (internName)
+    InternedName name;  // every animator of a unit names the same few
     AnimatorParameterType type;
     float value;  // bools and triggers 0/1, ints exact
   };
@@ -138,8 +139,6 @@ class Animator : public Behaviour {
   Parameter* parameter(const std::string& name) const;
   Parameter* parameter(const ParameterId& id) const;
   static uint64_t nextLayout();
-  // The one shared copy of a parameter name: every animator of a unit names the same few.
-  static const std::string* internName(const std::string& name);
   // The parameter to write, added when unknown; nullptr (with a warning) when of another type.
   Parameter* parameterForSet(const std::string& name, AnimatorParameterType type) const;
   bool conditionsHold(const AnimatorTransition& transition) const;

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/InternedName.h"
 #include "platform/core/Math.h"
 #include "platform/core/Reflection.h"
 
@@ -97,6 +98,16 @@ struct FieldCodec<std::string> {
     f = v.get<std::string>();
   }
   static Json write(const std::string& f) { return f; }
+};
+
+template <>
+struct FieldCodec<InternedName> {
+  static void read(const Json& v, InternedName& f, ReadContext& context) {
+    std::string text;
+    FieldCodec<std::string>::read(v, text, context);
+    f = InternedName(text);
+  }
+  static Json write(const InternedName& f) { return f.str(); }
 };
 
 template <int N>

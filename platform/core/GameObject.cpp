@@ -1,7 +1,6 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "platform/core/BlockPool.h"
 #include "platform/core/ComponentRegistry.h"
@@ -34,16 +33,8 @@ void GameObject::operator delete(void* block, size_t bytes) {
   BlockPool::shared().release(block, bytes);
 }
 
-const std::string* GameObject::internTag(std::string_view tag) {
-  // Never destroyed, like the object table: objects of static scenes outlive other statics.
-  static auto* tags = new std::unordered_set<std::string, std::hash<std::string>>();
-  auto it = tags->find(std::string(tag));
-  if (it == tags->end()) it = tags->emplace(tag).first;
-  return &*it;
-}
-
-const std::string* GameObject::untagged() {
-  static const std::string* tag = internTag("Untagged");
+const InternedName& GameObject::untagged() {
+  static const InternedName tag("Untagged");
   return tag;
 }
 
@@ -61,9 +52,9 @@ GameObject::~GameObject() {
 }
 
 void GameObject::setTag(std::string_view newTag) {
-  if (newTag == *tag_) return;
+  if (tag_ == newTag) return;
   scene_->tagRemoved(*this);
-  tag_ = internTag(newTag);
+  tag_ = InternedName(newTag);
   scene_->tagAdded(*this);
   for (size_t i = 0; i < components_.size(); ++i)
     components_[i]->onTagChanged();

@@ -9,6 +9,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ComponentList.h"
+#include "platform/core/InternedName.h"
 #include "platform/core/ObjectId.h"
 #include "platform/core/Transform.h"
 
@@ -30,9 +31,9 @@ class GameObject {
   std::string name;
 
   /// Tag used by the tag queries ("Untagged" by default).
-  const std::string& tag() const { return *tag_; }
+  const std::string& tag() const { return tag_.str(); }
   void setTag(std::string_view tag);
-  bool compareTag(std::string_view tag) const { return *tag_ == tag; }
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
   // (`layer`, the render/physics layer, is declared with the fields below.)
 
   /// The object's own active flag.
@@ -117,14 +118,12 @@ class GameObject {
   // Recomputes activeInHierarchy for this subtree and notifies components and the tag index.
   void refreshHierarchyActive();
 
-  // The one shared copy of a tag's text: objects hold a pointer, not a string of their own.
-  static const std::string* internTag(std::string_view tag);
-  static const std::string* untagged();
+  static const InternedName& untagged();
 
   Scene* scene_;
   ObjectId id_;
   uint64_t serial_;
-  const std::string* tag_ = untagged();
+  InternedName tag_ = untagged();  // one shared copy of each tag's text
   // Part of the object itself (not a heap block of its own), first in the component list; it
   // outlives the other components, which are destroyed before it. The fields after it and after
   // the component list fill their last unused bytes (an object of a battle's hundred thousands

@@ -109,7 +109,7 @@ void Scene::markDead(Component& component) {
 
 void Scene::tagAdded(GameObject& object) {
   if (object.tag_ == GameObject::untagged()) return;
-  TagList& list = tags_[*object.tag_];
+  TagList& list = tags_[object.tag_.str()];
   // New objects have the largest serial: almost always an append.
   if (list.slots.empty() || list.slots.back().serial < object.serial_) {
     list.slots.push_back({object.serial_, &object});
@@ -130,7 +130,7 @@ void Scene::tagAdded(GameObject& object) {
 
 void Scene::tagRemoved(GameObject& object) {
   if (object.tag_ == GameObject::untagged()) return;
-  auto it = tags_.find(*object.tag_);
+  auto it = tags_.find(object.tag_.str());
   if (it == tags_.end()) return;
   TagList& list = it->second;
   auto pos =
@@ -150,7 +150,7 @@ void Scene::tagRemoved(GameObject& object) {
 
 void Scene::activeCountChanged(GameObject& object, bool nowActive) {
   if (object.tag_ == GameObject::untagged()) return;
-  auto it = tags_.find(*object.tag_);
+  auto it = tags_.find(object.tag_.str());
   if (it == tags_.end()) return;
   it->second.activeCount += nowActive ? 1 : -1;
   ++it->second.version;
@@ -336,7 +336,7 @@ GameObject& Scene::copyHierarchy(const GameObject& original, Transform* parent,
   GameObject& copy = createObject(original.name, parent);
   copy.components_.reserve(original.components_.size());  // one block of the final size
   copy.layer = original.layer;
-  copy.setTag(*original.tag_);
+  copy.setTag(original.tag_.str());
   copy.setActive(original.activeSelf_);
   copy.transform_.localPosition = original.transform_.localPosition;
   copy.transform_.localRotation = original.transform_.localRotation;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/InternedName.h"
 #include "platform/core/Math.h"
-#include "platform/render/scene/InternedName.h"
 #include "platform/render/scene/SharedList.h"
 
 namespace platform {

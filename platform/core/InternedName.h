@@ -1,11 +1,11 @@
 #pragma once
-// A short name that thousands of components hold the same few values of (a mesh, a part label):
-// each distinct text is kept once for the whole run, and a holder keeps a pointer to it.
+// A short name that thousands of objects and components hold the same few values of (a tag, a
+// mesh, a part label, an animator parameter): each distinct text is kept once for the whole run,
+// and a holder keeps a pointer to it, so two names compare equal exactly when their pointers do.
+// Made and read on the main thread only.
 
 #include <string>
 #include <string_view>
-
-#include "platform/core/FieldCodec.h"
 
 namespace platform {
 
@@ -32,16 +32,6 @@ class InternedName {
   static const std::string* intern(std::string_view text);
 
   const std::string* text_;  // never null
-};
-
-template <>
-struct FieldCodec<InternedName> {
-  static void read(const Json& v, InternedName& f, ReadContext& context) {
-    std::string text;
-    FieldCodec<std::string>::read(v, text, context);
-    f = InternedName(text);
-  }
-  static Json write(const InternedName& f) { return f.str(); }
 };
 
 }  // namespace platform
