@@ -37,17 +37,19 @@ class Component {
   Component& operator=(const Component&) { return *this; }
   virtual ~Component() = default;
 
-  /// The object this component is attached to.
   // Components come from the shared block pool (a battle makes them by the hundred thousand).
   static void* operator new(size_t bytes);
   static void operator delete(void* block, size_t bytes);
+  // Over-aligned ones from the general heap. The unsized release: not every compiler offers the
+  // sized aligned one by default.
   static void* operator new(size_t bytes, std::align_val_t alignment) {
     return ::operator new(bytes, alignment);
   }
-  static void operator delete(void* block, size_t bytes, std::align_val_t alignment) {
-    ::operator delete(block, bytes, alignment);
+  static void operator delete(void* block, size_t, std::align_val_t alignment) {
+    ::operator delete(block, alignment);
   }
 
+  /// The object this component is attached to.
   GameObject& gameObject() const { return *gameObject_; }
   /// The object's transform.
   Transform& transform() const;
