@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 
 namespace platform {
@@ -51,8 +52,9 @@ class CompactVector {
     assert(i < size_);
     return data_[i];
   }
+  /// Checked, as std::vector::at: an index out of range throws instead of reading past the end.
   const T& at(size_t i) const {
-    assert(i < size_ && "index out of range");
+    if (i >= size_) throw std::out_of_range("CompactVector::at: index out of range");
     return data_[i];
   }
   T& front() { return (*this)[0]; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/core/CompactVector.h"
@@ -93,4 +94,13 @@ TEST(CompactListTest, ComponentListKeepsOrderAndOwnershipPastItsInsideRoom) {
     list.push_back(ComponentPtr(new Tagged(-1)));
     EXPECT_EQ(valueOf(list.back()), -1);
   }  // the list deletes what it still holds (AddressSanitizer would report a double free)
+}
+
+TEST(CompactListTest, ACheckedReadOutOfRangeThrowsAsAVectorDoes) {
+  // Transform::child reads through at(): a wrong child index must not read past the list.
+  CompactVector<int> list;
+  EXPECT_THROW(list.at(0), std::out_of_range);
+  list.push_back(4);
+  EXPECT_EQ(list.at(0), 4);
+  EXPECT_THROW(list.at(1), std::out_of_range);
 }
